@@ -1,0 +1,12 @@
+#pragma once
+// Small drawing helpers shared by the screens.
+
+#include <QColor>
+#include <QImage>
+
+// A device-RGB colour from 0..255 components and an alpha of 0..1.
+QColor getColor(int red, int green, int blue, qreal alpha);
+
+// A copy of the image scaled to 120 x 120, mirrored horizontally when flipFlag is set.
+// amountReflected is accepted for the callers' sake and not used.
+QImage get120X120BigImage(const QImage& image, bool flipFlag, qreal amountReflected);

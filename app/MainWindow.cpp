@@ -1,0 +1,61 @@
+#include "app/MainWindow.h"
+
+#include "widgets/ImageLib.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+// The title band: the "bg_top" artwork laid across the window's top.
+class TitleBand : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.drawPixmap(rect(), ImageLib::pixmap(QStringLiteral("bg_top"), size(), devicePixelRatioF()));
+    }
+};
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    auto* central = new QWidget(this);
+    central->setAutoFillBackground(true);
+    QPalette pal = central->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    central->setPalette(pal);
+
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_titleBar = new TitleBand(central);
+    m_titleBar->setFixedHeight(kTitleBarHeight);
+    auto* titleLayout = new QVBoxLayout(m_titleBar);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    m_titleLabel = new QLabel(m_titleBar);
+    m_titleLabel->setAlignment(Qt::AlignCenter);
+    m_titleLabel->setStyleSheet(QStringLiteral("color: rgb(80,80,80);"));
+    titleLayout->addWidget(m_titleLabel);
+    layout->addWidget(m_titleBar);
+
+    m_content = new QWidget(central);
+    m_content->setObjectName(QStringLiteral("contentView"));
+    layout->addWidget(m_content, 1);
+    setCentralWidget(central);
+    setFixedSize(kWidth, kHeight);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_closeHandler && !m_closeHandler()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}

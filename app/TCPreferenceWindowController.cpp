@@ -1,0 +1,67 @@
+#include "app/TCPreferenceWindowController.h"
+
+#include "app/StringMessage.h"
+#include "platform/Platform.h"
+#include "widgets/ImageLib.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+class TitleBarImage : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.drawPixmap(rect(), ImageLib::pixmap(QStringLiteral("bg_title_bar"), size(), devicePixelRatioF()));
+    }
+};
+} // namespace
+
+TCPreferenceWindowController::TCPreferenceWindowController(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TCPreferenceWindowController"));
+    setWindowTitle(QStringLiteral("关于 BrindleMac管家"));
+    setFixedSize(400, 300);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 16);
+    auto* titleBar = new TitleBarImage(this);
+    titleBar->setFixedHeight(22);
+    layout->addWidget(titleBar);
+
+    auto* logo = new QLabel(this);
+    logo->setPixmap(ImageLib::pixmap(QStringLiteral("about_logo"), {96, 96}, devicePixelRatioF()));
+    logo->setAlignment(Qt::AlignCenter);
+    layout->addWidget(logo);
+
+    auto* name = new QLabel(QStringLiteral("BrindleMac管家"), this);
+    QFont f = name->font();
+    f.setPixelSize(18);
+    f.setBold(true);
+    name->setFont(f);
+    name->setAlignment(Qt::AlignCenter);
+    layout->addWidget(name);
+
+    auto* version = new QLabel(QStringLiteral("版本 %1").arg(QCoreApplication::applicationVersion()), this);
+    version->setAlignment(Qt::AlignCenter);
+    version->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
+    layout->addWidget(version);
+
+    auto* button = new QPushButton(QStringLiteral("访问官网"), this);
+    button->setObjectName(QStringLiteral("aboutButton"));
+    connect(button, &QPushButton::clicked, this, &TCPreferenceWindowController::aboutButtonAction);
+    layout->addWidget(button, 0, Qt::AlignHCenter);
+}
+
+void TCPreferenceWindowController::aboutButtonAction()
+{
+    const QString url = LocalizedLinks::GetUrl(QStringLiteral("AboutURL"));
+    if (!url.isEmpty())
+        platform::current().workspace().openUrl(QUrl(url));
+}

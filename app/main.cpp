@@ -1,0 +1,107 @@
+// The composition root: picks the platform flavour, creates the application and its delegate.
+//
+//   brindlemac [--platform linux|macos] [--sysroot DIR] [--tool N] [--screenshot FILE.png]
+//
+// --screenshot renders the main window showing tool N (0 when not given) to FILE.png and exits.
+
+#include "app/AppDelegate.h"
+#include "app/LeftViewCtl.h"
+#include "app/MainWindow.h"
+#include "app/MyNSApplication.h"
+#include "app/ViewMan.h"
+#include "platform/PlatformFactory.h"
+#include "widgets/AppStyle.h"
+
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* kUsage = "usage: brindlemac [--platform linux|macos] [--sysroot DIR] [--tool 0-9] [--screenshot FILE.png]";
+
+struct Options {
+    int tool = -1;
+    QString screenshot;
+};
+
+// Reads our own options from argv before Qt sees it; returns false on a bad one.
+bool parseOptions(int argc, char** argv, Options* out, QString* error)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (std::strcmp(a, name) != 0)
+                return nullptr;
+            return i + 1 < argc ? argv[++i] : "";
+        };
+        if (const char* v = value("--tool")) {
+            bool ok = false;
+            out->tool = QString::fromLocal8Bit(v).toInt(&ok);
+            if (!ok || out->tool < 0 || out->tool > 9) {
+                *error = QStringLiteral("--tool: expected a tool id from 0 to 9");
+                return false;
+            }
+        } else if (const char* v = value("--screenshot")) {
+            out->screenshot = QString::fromLocal8Bit(v);
+            if (out->screenshot.isEmpty()) {
+                *error = QStringLiteral("--screenshot: missing file name");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    QString error;
+    if (!parseOptions(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "brindlemac: %s\n%s\n", qPrintable(error), kUsage);
+        return 2;
+    }
+    // A screenshot needs no screen.
+    if (!options.screenshot.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    MyNSApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("BrindleMac"));
+    QCoreApplication::setOrganizationName(QStringLiteral("BrindleMac"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(BRINDLE_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(new AppStyle);
+
+    auto platform = platform::makePlatformFromArguments(app.arguments(), &error);
+    if (!platform) {
+        std::fprintf(stderr, "brindlemac: %s\n%s\n", qPrintable(error), kUsage);
+        return 2;
+    }
+    platform::Platform::install(std::move(platform));
+
+    AppDelegate delegate;
+    delegate.awakeFromNib();
+    delegate.applicationDidFinishLaunching();
+    if (options.tool >= 0) {
+        delegate.leftViewCtl()->setSelectCellWithID(options.tool);
+        ViewMan::returnViewMan()->showView(options.tool);
+    }
+
+    if (!options.screenshot.isEmpty()) {
+        int status = 0;
+        QTimer::singleShot(300, &app, [&] {
+            const QPixmap shot = delegate.window()->grab();
+            if (!shot.save(options.screenshot, "PNG")) {
+                std::fprintf(stderr, "brindlemac: cannot write %s\n", qPrintable(options.screenshot));
+                status = 1;
+            }
+            app.exit(status);
+        });
+        return app.exec() == 0 ? status : 1;
+    }
+    return app.exec();
+}

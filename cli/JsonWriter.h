@@ -1,0 +1,47 @@
+#pragma once
+// A small streaming JSON writer for the command-line face. Strings are taken as raw bytes:
+// valid UTF-8 is written as it is, every byte that is not part of valid UTF-8 is written as the
+// escape \udcXX (XX the byte), so names with any bytes survive a round trip (Python reads them
+// back with json.loads and os.fsencode).
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+#include <cstdio>
+
+class JsonWriter {
+public:
+    explicit JsonWriter(bool pretty = true) : m_pretty(pretty) {}
+
+    JsonWriter& beginObject();
+    JsonWriter& endObject();
+    JsonWriter& beginArray();
+    JsonWriter& endArray();
+    JsonWriter& key(const char* name);
+    JsonWriter& value(const QByteArray& rawBytes);
+    JsonWriter& value(const QString& text) { return value(text.toUtf8()); }
+    JsonWriter& value(const char* text) { return value(QByteArray(text)); }
+    JsonWriter& value(qint64 number);
+    JsonWriter& value(quint64 number);
+    JsonWriter& value(int number) { return value(qint64(number)); }
+    JsonWriter& value(bool flag);
+    JsonWriter& null();
+
+    const QByteArray& data() const { return m_out; }
+
+    static QByteArray quote(const QByteArray& rawBytes);
+
+private:
+    void beforeValue();
+    void newline();
+
+    struct Level {
+        bool isObject;
+        int count;
+    };
+    QByteArray m_out;
+    QVector<Level> m_stack;
+    bool m_pretty;
+    bool m_afterKey = false;
+};

@@ -1,0 +1,130 @@
+#pragma once
+// The platform layer: every OS facility the rest of the program uses, one interface per concern.
+// A flavour (linux/, macos/) fills a Platform with its services; tests replace single services
+// with fakes. Services are owned by the Platform; the current Platform is owned process-wide and
+// may be read from any thread once installed (install it before starting work threads).
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+struct RunningApp {
+    QString bundleIdentifier; // macOS bundle id; on Linux the executable's file name
+    QString name;
+    qint64 pid = 0;
+    QString executablePath;
+};
+
+// Where things are. The macOS flavour resolves every absolute path of its tables below a
+// system root, so a scan can run against a mounted volume or a fixture tree.
+class Paths {
+public:
+    virtual ~Paths() = default;
+    virtual QString resolve(const QString& absolutePath) const = 0;
+    virtual QString homePath() const = 0;
+    virtual QString tempPath() const = 0;
+    // Applications folders of the user, local and network domains, then developer applications.
+    virtual QStringList applicationPaths() const = 0;
+};
+
+class SystemInfo {
+public:
+    virtual ~SystemInfo() = default;
+    virtual QString userName() const = 0;
+    // The classic version query: selector 'sysv' (packed BCD) or 'sys1'/'sys2'/'sys3'.
+    // Returns 0 on success, a negative error code otherwise.
+    virtual long gestalt(quint32 selector, qint32* value) const = 0;
+    // The user's preferred UI languages, first is preferred ("AppleLanguages").
+    virtual QStringList preferredLanguages() const = 0;
+    // "Dark" in dark appearance, empty otherwise ("AppleInterfaceStyle").
+    virtual QString interfaceStyle() const = 0;
+};
+
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+    virtual QList<RunningApp> runningApplications() const = 0;
+    virtual bool openUrl(const QUrl& url) = 0;
+    virtual bool revealInFileManager(const QString& path) = 0;
+};
+
+// The program's own user defaults ("FristLoad", "EraserTimes", ...).
+class UserDefaults {
+public:
+    virtual ~UserDefaults() = default;
+    virtual QVariant value(const QString& key) const = 0;
+    virtual void setValue(const QString& key, const QVariant& value) = 0;
+    virtual void synchronize() = 0;
+};
+
+// The application's resource folder (property lists, helper executables) and a writable
+// per-user data folder for what cannot be written there.
+class Resources {
+public:
+    virtual ~Resources() = default;
+    virtual QString resourceDir() const = 0;
+    virtual QString userDataDir() const = 0;
+    // Whether a resource file may be written in place (installed resources often may not).
+    virtual bool isWritable(const QString& path) const;
+    QString pathForResource(const QString& name, const QString& type) const;
+};
+
+// Emits changed() on the thread that created it whenever the desktop switches light/dark.
+class AppearanceWatcher : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+signals:
+    void changed();
+};
+
+class Platform {
+public:
+    Platform(QString flavour, std::unique_ptr<Paths>, std::unique_ptr<SystemInfo>, std::unique_ptr<Workspace>,
+             std::unique_ptr<UserDefaults>, std::unique_ptr<Resources>);
+    ~Platform();
+
+    // The installed platform; the native flavour is installed on first use if none was.
+    static Platform& current();
+    static void install(std::unique_ptr<Platform> platform);
+
+    QString flavour() const { return m_flavour; }
+    Paths& paths() const { return *m_paths; }
+    SystemInfo& system() const { return *m_system; }
+    Workspace& workspace() const { return *m_workspace; }
+    UserDefaults& defaults() const { return *m_defaults; }
+    Resources& resources() const { return *m_resources; }
+
+    void setPaths(std::unique_ptr<Paths> p) { m_paths = std::move(p); }
+    void setSystem(std::unique_ptr<SystemInfo> s) { m_system = std::move(s); }
+    void setWorkspace(std::unique_ptr<Workspace> w) { m_workspace = std::move(w); }
+    void setDefaults(std::unique_ptr<UserDefaults> d) { m_defaults = std::move(d); }
+    void setResources(std::unique_ptr<Resources> r) { m_resources = std::move(r); }
+
+    // A new watcher for desktop appearance changes, owned by the caller (never null).
+    using WatcherFactory = std::function<std::unique_ptr<AppearanceWatcher>()>;
+    std::unique_ptr<AppearanceWatcher> makeAppearanceWatcher() const;
+    void setAppearanceWatcherFactory(WatcherFactory f) { m_watcherFactory = std::move(f); }
+
+private:
+    QString m_flavour;
+    std::unique_ptr<Paths> m_paths;
+    std::unique_ptr<SystemInfo> m_system;
+    std::unique_ptr<Workspace> m_workspace;
+    std::unique_ptr<UserDefaults> m_defaults;
+    std::unique_ptr<Resources> m_resources;
+    WatcherFactory m_watcherFactory;
+};
+
+// Shorthand for Platform::current().
+inline Platform& current() { return Platform::current(); }
+
+} // namespace platform

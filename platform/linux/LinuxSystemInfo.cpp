@@ -1,0 +1,42 @@
+#include "platform/linux/LinuxSystemInfo.h"
+
+#include "platform/linux/PortalAppearanceWatcher.h"
+
+#include <QLocale>
+
+namespace platform {
+
+namespace {
+constexpr quint32 fourCC(const char (&s)[5])
+{
+    return (quint32(quint8(s[0])) << 24) | (quint32(quint8(s[1])) << 16) | (quint32(quint8(s[2])) << 8) |
+           quint32(quint8(s[3]));
+}
+constexpr long kUndefinedSelector = -5551;
+} // namespace
+
+QString LinuxSystemInfo::userName() const { return qEnvironmentVariable("USER"); }
+
+long LinuxSystemInfo::gestalt(quint32 selector, qint32* value) const
+{
+    // No packed form: the packed version cannot express a major release above 10.
+    if (selector == fourCC("sys1"))
+        *value = kMajor;
+    else if (selector == fourCC("sys2"))
+        *value = kMinor;
+    else if (selector == fourCC("sys3"))
+        *value = kBugFix;
+    else
+        return kUndefinedSelector;
+    return 0;
+}
+
+QStringList LinuxSystemInfo::preferredLanguages() const { return QLocale::system().uiLanguages(); }
+
+QString LinuxSystemInfo::interfaceStyle() const
+{
+    return PortalAppearanceWatcher::readColorScheme() == PortalAppearanceWatcher::Dark ? QStringLiteral("Dark")
+                                                                                        : QString();
+}
+
+} // namespace platform

@@ -1,0 +1,23 @@
+#include "platform/macos/MacPlatform.h"
+
+#include "platform/linux/AppResources.h"
+#include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/PortalAppearanceWatcher.h"
+#include "platform/linux/SettingsUserDefaults.h"
+#include "platform/macos/MacPaths.h"
+#include "platform/macos/MacSystemInfo.h"
+
+namespace platform {
+
+std::unique_ptr<Platform> makeMacPlatform(const QString& sysroot)
+{
+    auto paths = std::make_unique<MacPaths>(sysroot);
+    auto system = std::make_unique<MacSystemInfo>(*paths);
+    auto p = std::make_unique<Platform>(QStringLiteral("macos"), std::move(paths), std::move(system),
+                                        std::make_unique<LinuxWorkspace>(), std::make_unique<SettingsUserDefaults>(),
+                                        std::make_unique<AppResources>());
+    p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
+    return p;
+}
+
+} // namespace platform

@@ -1,0 +1,32 @@
+#include "tests/support/FakePlatform.h"
+
+#include "platform/linux/AppResources.h"
+#include "platform/linux/LinuxPaths.h"
+#include "tests/support/TestEnv.h"
+
+namespace fake {
+
+long SystemInfo::gestalt(quint32 selector, qint32* value) const
+{
+    const auto it = gestaltAnswers.find(selector);
+    if (it == gestaltAnswers.end())
+        return gestaltError;
+    *value = it.value();
+    return 0;
+}
+
+Installed installPlatform(const QString& resourceDir)
+{
+    auto system = std::make_unique<SystemInfo>();
+    auto workspace = std::make_unique<Workspace>();
+    auto defaults = std::make_unique<UserDefaults>();
+    Installed out{system.get(), workspace.get(), defaults.get()};
+    const QString resources = resourceDir.isEmpty() ? qEnvironmentVariable("BRINDLE_RESOURCE_DIR") : resourceDir;
+    platform::Platform::install(std::make_unique<platform::Platform>(
+        QStringLiteral("linux"), std::make_unique<platform::LinuxPaths>(), std::move(system), std::move(workspace),
+        std::move(defaults),
+        std::make_unique<platform::AppResources>(resources, TestEnv::home() + QStringLiteral("/.local/share/BrindleMac"))));
+    return out;
+}
+
+} // namespace fake
