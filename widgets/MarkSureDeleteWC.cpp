@@ -1,0 +1,37 @@
+#include "widgets/MarkSureDeleteWC.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+MarkSureDeleteWC::MarkSureDeleteWC(QWidget* parent, const QString& message)
+    : QDialog(parent), m_message(new QLabel(this)), m_cancel(new QPushButton(QStringLiteral("取消"), this)),
+      m_delete(new QPushButton(QStringLiteral("删除"), this))
+{
+    setObjectName(QStringLiteral("MarkSureDeleteWC"));
+    setWindowTitle(QStringLiteral("确认删除"));
+    setModal(true);
+    setFixedSize(360, 150);
+    m_message->setWordWrap(true);
+    m_message->setAlignment(Qt::AlignCenter);
+    setMessage(message.isEmpty() ? QStringLiteral("确定要删除所选项目吗？删除后将无法恢复。") : message);
+    m_delete->setObjectName(QStringLiteral("deleteButton"));
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_delete->setStyleSheet(QStringLiteral("QPushButton { background: rgb(78,187,71); color: white; border: none;"
+                                           " border-radius: 4px; padding: 5px 18px; }"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_message, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_delete);
+    layout->addLayout(buttons);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_delete, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void MarkSureDeleteWC::setMessage(const QString& message) { m_message->setText(message); }
+
+bool MarkSureDeleteWC::runModal() { return exec() == QDialog::Accepted; }
