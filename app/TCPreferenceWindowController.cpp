@@ -48,7 +48,7 @@ TCPreferenceWindowController::TCPreferenceWindowController(QWidget* parent) : QD
     name->setAlignment(Qt::AlignCenter);
     layout->addWidget(name);
 
-    auto* version = new QLabel(QStringLiteral("版本 %1").arg(QCoreApplication::applicationVersion()), this);
+    auto* version = new QLabel(QStringLiteral("版本 %1").arg(QStringLiteral(BRINDLE_VERSION)), this);
     version->setAlignment(Qt::AlignCenter);
     version->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
     layout->addWidget(version);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 UpdateVersionWindowController::UpdateVersionWindowController(QWidget* parent) : QDialog(parent)
@@ -15,12 +16,13 @@ UpdateVersionWindowController::UpdateVersionWindowController(QWidget* parent) : 
     auto* layout = new QVBoxLayout(this);
     const int build = StringMessage::value(QStringLiteral("VersionCheck")).toInt();
     auto* text = new QLabel(QStringLiteral("当前版本 %1（build %2）。\n在线检查更新即将推出。")
-                                .arg(QCoreApplication::applicationVersion())
+                                .arg(QStringLiteral(BRINDLE_VERSION))
                                 .arg(build),
                             this);
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("关闭"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 }
