@@ -36,11 +36,6 @@ QString floatFamily(quint64 size)
     return twoDecimals(f / 1000000000.0f, "GB");
 }
 
-constexpr quint32 fourCC(const char (&s)[5])
-{
-    return (quint32(quint8(s[0])) << 24) | (quint32(quint8(s[1])) << 16) | (quint32(quint8(s[2])) << 8) |
-           quint32(quint8(s[3]));
-}
 
 } // namespace
 
@@ -120,18 +115,18 @@ void CommUti::getSystemVersionMajor(quint32* major, quint32* minor, quint32* bug
     const platform::SystemInfo& sys = platform::current().system();
     quint32 maj = 0, min = 0, bug = 0;
     qint32 packed = 0;
-    long err = sys.gestalt(fourCC("sysv"), &packed);
+    long err = sys.gestalt(platform::fourCC("sysv"), &packed);
     if (err == 0 && packed <= 0x103F) {
         maj = 10 * (quint32(packed) >> 12) + ((quint32(packed) >> 8) & 0xF);
         min = (quint32(packed) >> 4) & 0xF;
         bug = quint32(packed) & 0xF;
     } else {
         qint32 v1 = 0, v2 = 0, v3 = 0;
-        err = sys.gestalt(fourCC("sys1"), &v1);
+        err = sys.gestalt(platform::fourCC("sys1"), &v1);
         if (err == 0)
-            err = sys.gestalt(fourCC("sys2"), &v2);
+            err = sys.gestalt(platform::fourCC("sys2"), &v2);
         if (err == 0)
-            err = sys.gestalt(fourCC("sys3"), &v3);
+            err = sys.gestalt(platform::fourCC("sys3"), &v3);
         if (err == 0) {
             maj = quint32(v1);
             min = quint32(v2);

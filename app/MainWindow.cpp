@@ -1,26 +1,11 @@
 #include "app/MainWindow.h"
 
-#include "widgets/ImageLib.h"
+#include "widgets/ImageView.h"
 
 #include <QCloseEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
-namespace {
-// The title band: the "bg_top" artwork laid across the window's top.
-class TitleBand : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.drawPixmap(rect(), ImageLib::pixmap(QStringLiteral("bg_top"), size(), devicePixelRatioF()));
-    }
-};
-} // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
@@ -34,7 +19,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_titleBar = new TitleBand(central);
+    m_titleBar = new ImageView(QStringLiteral("bg_top"), central); // the title band
     m_titleBar->setFixedHeight(kTitleBarHeight);
     auto* titleLayout = new QVBoxLayout(m_titleBar);
     titleLayout->setContentsMargins(0, 0, 0, 0);

@@ -3,26 +3,12 @@
 #include "app/StringMessage.h"
 #include "platform/Platform.h"
 #include "widgets/ImageLib.h"
+#include "widgets/ImageView.h"
 
-#include <QCoreApplication>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-class TitleBarImage : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.drawPixmap(rect(), ImageLib::pixmap(QStringLiteral("bg_title_bar"), size(), devicePixelRatioF()));
-    }
-};
-} // namespace
 
 TCPreferenceWindowController::TCPreferenceWindowController(QWidget* parent) : QDialog(parent)
 {
@@ -31,7 +17,7 @@ TCPreferenceWindowController::TCPreferenceWindowController(QWidget* parent) : QD
     setFixedSize(400, 300);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 16);
-    auto* titleBar = new TitleBarImage(this);
+    auto* titleBar = new ImageView(QStringLiteral("bg_title_bar"), this);
     titleBar->setFixedHeight(22);
     layout->addWidget(titleBar);
 

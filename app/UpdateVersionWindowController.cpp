@@ -2,7 +2,6 @@
 
 #include "app/StringMessage.h"
 
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>

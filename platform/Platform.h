@@ -16,6 +16,13 @@
 
 namespace platform {
 
+// A four-character code as the classic system queries take it ('sysv', 'sys1', ...).
+constexpr quint32 fourCC(const char (&s)[5])
+{
+    return (quint32(quint8(s[0])) << 24) | (quint32(quint8(s[1])) << 16) | (quint32(quint8(s[2])) << 8) |
+           quint32(quint8(s[3]));
+}
+
 struct RunningApp {
     QString bundleIdentifier; // macOS bundle id; on Linux the executable's file name
     QString name;

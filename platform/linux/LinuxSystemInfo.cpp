@@ -7,11 +7,6 @@
 namespace platform {
 
 namespace {
-constexpr quint32 fourCC(const char (&s)[5])
-{
-    return (quint32(quint8(s[0])) << 24) | (quint32(quint8(s[1])) << 16) | (quint32(quint8(s[2])) << 8) |
-           quint32(quint8(s[3]));
-}
 constexpr long kUndefinedSelector = -5551;
 } // namespace
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-using fake::fourCC;
+using platform::fourCC;
 
 TEST(SystemVersion, DecodesThePackedOrTheSeparateParts)
 {

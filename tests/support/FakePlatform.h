@@ -49,11 +49,6 @@ public:
     void synchronize() override { ++syncCount; }
 };
 
-constexpr quint32 fourCC(const char (&s)[5])
-{
-    return (quint32(quint8(s[0])) << 24) | (quint32(quint8(s[1])) << 16) | (quint32(quint8(s[2])) << 8) |
-           quint32(quint8(s[3]));
-}
 
 // Installs a Linux-shaped platform whose system, workspace and defaults are fakes, with the
 // resources in resourceDir (the build's resource folder when empty) and user data in the test home.
