@@ -30,8 +30,11 @@ bool FileRemoval::isDeletableFileAtPath(const QByteArray& fsPath)
     struct stat st;
     if (fsPath.isEmpty() || lstat(fsPath.constData(), &st) != 0)
         return false;
-    const qsizetype slash = fsPath.lastIndexOf('/');
-    const QByteArray parent = slash > 0 ? fsPath.left(slash) : slash == 0 ? QByteArray("/") : QByteArray(".");
+    QByteArray item = fsPath;
+    while (item.size() > 1 && item.endsWith('/'))
+        item.chop(1);
+    const qsizetype slash = item.lastIndexOf('/');
+    const QByteArray parent = slash > 0 ? item.left(slash) : slash == 0 ? QByteArray("/") : QByteArray(".");
     if (access(parent.constData(), W_OK | X_OK) != 0)
         return false;
     return !S_ISDIR(st.st_mode) || access(fsPath.constData(), R_OK | W_OK | X_OK) == 0;
@@ -46,7 +49,9 @@ bool FileRemoval::makeDeletable(const QByteArray& fsPath, QString* error)
     }
     if (S_ISLNK(st.st_mode))
         return true; // a link's own rights do not matter, and changing them would reach its target
-    if (fchmodat(AT_FDCWD, fsPath.constData(), (st.st_mode | S_IRWXU) & 07777, AT_SYMLINK_NOFOLLOW) != 0) {
+    // A folder needs search rights to be emptied; a file never needs to become executable.
+    const mode_t owner = S_ISDIR(st.st_mode) ? S_IRWXU : S_IRUSR | S_IWUSR;
+    if (fchmodat(AT_FDCWD, fsPath.constData(), (st.st_mode | owner) & 07777, AT_SYMLINK_NOFOLLOW) != 0) {
         *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }

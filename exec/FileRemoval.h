@@ -18,7 +18,7 @@ public:
     // Whether we may remove the item as we are: its folder is writable and, for a folder, the
     // folder itself too. False for a missing item.
     static bool isDeletableFileAtPath(const QByteArray& fsPath);
-    // Gives the owner full rights on the item (a link is left as it is). False with *error when
+    // Gives the owner the rights removal needs (a link is left as it is). False with *error when
     // that fails. Others' rights stay as they were.
     static bool makeDeletable(const QByteArray& fsPath, QString* error);
     // Removes the item, a folder with everything in it; the user's own read-only folders inside

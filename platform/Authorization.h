@@ -41,6 +41,12 @@ public:
 
     virtual ~Authorization() = default;
 
+    // Whether a privileged run is the one allowed: the removal tool with "-rf" and one path.
+    static bool isRemoval(const QString& tool, const QList<QByteArray>& arguments)
+    {
+        return tool == QLatin1String(kRemoveTool) && arguments.size() == 2 && arguments[0] == "-rf";
+    }
+
     // A reference holding no rights; never interactive.
     virtual Status create(Ref* ref) = 0;
     // Asks for a right on ref. With InteractionAllowed and ExtendRights the user may be asked.

@@ -160,7 +160,7 @@ Authorization::Status PolkitAuthorization::executeWithPrivileges(Ref ref, const 
     const auto it = m_refs.find(ref);
     if (it == m_refs.end())
         return kInvalidRef;
-    if (tool != QLatin1String(kRemoveTool) || arguments.size() != 2 || arguments[0] != "-rf")
+    if (!isRemoval(tool, arguments))
         return kToolNotAllowed;
     if (!it->second || !rightsHeldLocked())
         return kDenied;

@@ -106,7 +106,7 @@ platform::Authorization::Status FakeAuthorization::executeWithPrivileges(Ref ref
         return kInvalidRef;
     if (!it->second)
         return kDenied;
-    if (tool != QLatin1String(kRemoveTool) || arguments.size() != 2 || arguments[0] != "-rf")
+    if (!isRemoval(tool, arguments))
         return kToolNotAllowed;
     m_removed.append(arguments[1]);
     *report = failing.contains(arguments[1]) ? QByteArray("rm: Operation not permitted") : QByteArray();
