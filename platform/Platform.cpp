@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 
 #include "platform/PlatformFactory.h"
+#include "platform/UnavailableAuthorization.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,7 +29,9 @@ Platform::Platform(QString flavour, std::unique_ptr<Paths> paths, std::unique_pt
                    std::unique_ptr<Workspace> workspace, std::unique_ptr<UserDefaults> defaults,
                    std::unique_ptr<Resources> resources)
     : m_flavour(std::move(flavour)), m_paths(std::move(paths)), m_system(std::move(system)),
-      m_workspace(std::move(workspace)), m_defaults(std::move(defaults)), m_resources(std::move(resources))
+      m_workspace(std::move(workspace)), m_defaults(std::move(defaults)), m_resources(std::move(resources)),
+      m_commands(std::make_unique<CommandPath>()),
+      m_authorization(std::make_unique<UnavailableAuthorization>())
 {
 }
 

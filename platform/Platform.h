@@ -4,6 +4,9 @@
 // with fakes. Services are owned by the Platform; the current Platform is owned process-wide and
 // may be read from any thread once installed (install it before starting work threads).
 
+#include "platform/Authorization.h"
+#include "platform/CommandPath.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -109,12 +112,17 @@ public:
     Workspace& workspace() const { return *m_workspace; }
     UserDefaults& defaults() const { return *m_defaults; }
     Resources& resources() const { return *m_resources; }
+    // Until a flavour sets them: the process's PATH, and no administrator rights.
+    CommandPath& commands() const { return *m_commands; }
+    Authorization& authorization() const { return *m_authorization; }
 
     void setPaths(std::unique_ptr<Paths> p) { m_paths = std::move(p); }
     void setSystem(std::unique_ptr<SystemInfo> s) { m_system = std::move(s); }
     void setWorkspace(std::unique_ptr<Workspace> w) { m_workspace = std::move(w); }
     void setDefaults(std::unique_ptr<UserDefaults> d) { m_defaults = std::move(d); }
     void setResources(std::unique_ptr<Resources> r) { m_resources = std::move(r); }
+    void setCommands(std::unique_ptr<CommandPath> c) { m_commands = std::move(c); }
+    void setAuthorization(std::unique_ptr<Authorization> a) { m_authorization = std::move(a); }
 
     // A new watcher for desktop appearance changes, owned by the caller (never null).
     using WatcherFactory = std::function<std::unique_ptr<AppearanceWatcher>()>;
@@ -128,6 +136,8 @@ private:
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<Resources> m_resources;
+    std::unique_ptr<CommandPath> m_commands;
+    std::unique_ptr<Authorization> m_authorization;
     WatcherFactory m_watcherFactory;
 };
 

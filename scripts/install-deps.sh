@@ -8,6 +8,7 @@ packages=(
     libplist-dev libsqlite3-dev
     libgtest-dev libgmock-dev
     fonts-wqy-microhei
+    pkexec
     xvfb xauth
 )
 

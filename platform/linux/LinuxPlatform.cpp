@@ -1,9 +1,11 @@
 #include "platform/linux/LinuxPlatform.h"
 
 #include "platform/linux/AppResources.h"
+#include "platform/linux/LinuxCommandPath.h"
 #include "platform/linux/LinuxPaths.h"
 #include "platform/linux/LinuxSystemInfo.h"
 #include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/PolkitAuthorization.h"
 #include "platform/linux/PortalAppearanceWatcher.h"
 #include "platform/linux/SettingsUserDefaults.h"
 
@@ -14,6 +16,8 @@ std::unique_ptr<Platform> makeLinuxPlatform()
     auto p = std::make_unique<Platform>(QStringLiteral("linux"), std::make_unique<LinuxPaths>(),
                                         std::make_unique<LinuxSystemInfo>(), std::make_unique<LinuxWorkspace>(),
                                         std::make_unique<SettingsUserDefaults>(), std::make_unique<AppResources>());
+    p->setCommands(std::make_unique<LinuxCommandPath>(*p));
+    p->setAuthorization(std::make_unique<PolkitAuthorization>(*p));
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }
