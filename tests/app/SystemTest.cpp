@@ -2,6 +2,7 @@
 #include "app/Log.h"
 #include "app/PlistFile.h"
 #include "platform/PlatformFactory.h"
+#include "platform/linux/LinuxPaths.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/TestEnv.h"
@@ -10,6 +11,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +104,16 @@ TEST(PlatformFactory, ReadsTheGlobalOptions)
         EXPECT_FALSE(platform::makePlatformFromArguments(args, &error)) << args.join(' ').toStdString();
         EXPECT_FALSE(error.isEmpty());
     }
+}
+
+TEST(LinuxPaths, TheTemporaryFolderIsPrivateToTheUser)
+{
+    const QString temp = platform::LinuxPaths().tempPath();
+    struct stat st;
+    ASSERT_EQ(::lstat(QFile::encodeName(temp).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::getuid());
+    EXPECT_EQ(st.st_mode & 077, 0u);
 }
 
 TEST(Environment, UserNameAndRunningApplicationsComeFromThePlatform)
