@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxPlatform.h"
 
 #include "platform/linux/AppResources.h"
+#include "platform/linux/LinuxJunkLocations.h"
 #include "platform/linux/LinuxPaths.h"
 #include "platform/linux/LinuxSystemInfo.h"
 #include "platform/linux/LinuxWorkspace.h"
@@ -14,6 +15,7 @@ std::unique_ptr<Platform> makeLinuxPlatform()
     auto p = std::make_unique<Platform>(QStringLiteral("linux"), std::make_unique<LinuxPaths>(),
                                         std::make_unique<LinuxSystemInfo>(), std::make_unique<LinuxWorkspace>(),
                                         std::make_unique<SettingsUserDefaults>(), std::make_unique<AppResources>());
+    p->setJunkLocations(std::make_unique<LinuxJunkLocations>());
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }
