@@ -62,7 +62,7 @@ void JunkLocations::addFile(const QString& path, QList<JunkLocation>& array)
 {
     const QByteArray file = QFile::encodeName(path);
     if (exists(file))
-        array.append({file, JunkLocation::Item});
+        array.append({file, JunkLocation::File});
 }
 
 void JunkLocations::addSteamCacheFilesWithPath(const QString& steamFolder, QList<JunkLocation>& array)

@@ -14,7 +14,8 @@ namespace platform {
 struct JunkLocation {
     enum Kind {
         Folder, // every entry of the folder is an item
-        Item,   // the path itself is an item (an entry of a folder, a single file)
+        Item,   // an entry a rule picked from a folder: an item unless its name is skipped
+        File,   // a file a rule names: an item of its own
     };
     QByteArray path; // exact bytes of the absolute path
     Kind kind = Folder;

@@ -120,7 +120,8 @@ TEST_F(JunkScanTest, NoItemEqualsOrLiesInsideAnother)
             all << ScanClaims::normalized(item->nativePath);
     for (const QByteArray& a : all)
         for (const QByteArray& b : all)
-            EXPECT_FALSE(&a != &b && (a == b || b.startsWith(a + '/'))) << a.constData() << " / " << b.constData();
+            EXPECT_FALSE(&a != &b && (a == b || b.startsWith(a + '/')))
+                << a.constData() << " / " << b.constData();
 }
 
 TEST_F(JunkScanTest, MissingOrBrokenLocationsGiveEmptyCategoriesSilently)
@@ -128,7 +129,8 @@ TEST_F(JunkScanTest, MissingOrBrokenLocationsGiveEmptyCategoriesSilently)
     // A dangling link and a link loop where two folder locations should be.
     ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/Users/tester/Library"));
     TestEnv::symlink(m_dir.path() + "/nowhere", m_dir.path() + "/Users/tester/.Trash");
-    TestEnv::symlink(m_dir.path() + "/Users/tester/Library/Caches", m_dir.path() + "/Users/tester/Library/Caches");
+    TestEnv::symlink(m_dir.path() + "/Users/tester/Library/Caches",
+                     m_dir.path() + "/Users/tester/Library/Caches");
     Log::Capture log;
     const QList<TCTreeNodePtr> result = FastCleanScanFile().beginScan();
     ASSERT_EQ(result.size(), 5);
@@ -168,7 +170,9 @@ TEST_F(JunkScanTest, StopLetsTheCurrentCategoryFinishAndEmptiesTheRest)
     QList<int> progress;
     QObject delegate;
     scanner.setDelegate(&delegate);
-    scanner.progressSEL = [&](int i) { progress << i; };
+    scanner.progressSEL = [&](int i) {
+        progress << i;
+    };
 
     const QList<TCTreeNodePtr> result = scanner.beginScan();
     ASSERT_EQ(result.size(), 5);

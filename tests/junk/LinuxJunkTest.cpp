@@ -22,10 +22,20 @@ TEST(LinuxJunkLocationsTest, RotatedLogNames)
         const char* name;
         bool rotated;
     } cases[] = {
-        {"syslog.1", true},        {"syslog.2.gz", true},     {"kern.log.old", true},  {"dpkg.log.3.xz", true},
-        {"messages-20240101", true}, {"eipp.log.zst", true},  {"syslog", false},       {"Xorg.0.log", false},
-        {"history.log", false},    {"lastlog", false},        {"wtmp", false},         {".gz", false},
-        {"php8.2-fpm.log", false}, {"messages-2024", false},
+        {"syslog.1", true},
+        {"syslog.2.gz", true},
+        {"kern.log.old", true},
+        {"dpkg.log.3.xz", true},
+        {"messages-20240101", true},
+        {"eipp.log.zst", true},
+        {"syslog", false},
+        {"Xorg.0.log", false},
+        {"history.log", false},
+        {"lastlog", false},
+        {"wtmp", false},
+        {".gz", false},
+        {"php8.2-fpm.log", false},
+        {"messages-2024", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LinuxJunkLocations::isRotatedLogName(c.name), c.rotated) << c.name;
@@ -87,6 +97,7 @@ TEST_F(LinuxJunkScanTest, FiveCategoriesWithTheLinuxPlaces)
     writeSizedFile(sys + "/var/log/old.1/live.log", 4);
     TestEnv::symlink(sys + "/var/log/syslog", sys + "/var/log/link.1");
     writeSizedFile(sys + "/var/crash/_usr_bin_x.1000.crash", 40);
+    writeSizedFile(home + "/.xsession-errors.old", 41);
     // The XDG cache lists JetBrains as a whole, so its log rule adds nothing more.
     writeSizedFile(home + "/.cache/fontconfig/x", 50);
     writeSizedFile(home + "/.cache/JetBrains/IdeaIC2023.2/log/idea.log", 8);
@@ -105,7 +116,8 @@ TEST_F(LinuxJunkScanTest, FiveCategoriesWithTheLinuxPlaces)
          {sys + "/var/log/syslog.2.gz", 30},
          {sys + "/var/log/messages-20240101", 7},
          {sys + "/var/log/apt/history.log.1.gz", 6},
-         {sys + "/var/crash/_usr_bin_x.1000.crash", 40}},
+         {sys + "/var/crash/_usr_bin_x.1000.crash", 40},
+         {home + "/.xsession-errors.old", 41}},
         {{home + "/.cache/fontconfig", 50},
          {home + "/.cache/JetBrains", 8},
          {home + "/.var/app/org.foo.App/cache/fontconfig", 9},
@@ -128,6 +140,29 @@ TEST_F(LinuxJunkScanTest, FiveCategoriesWithTheLinuxPlaces)
         EXPECT_EQ(items, expected[i]);
     }
     EXPECT_EQ(result[4]->size, QStringLiteral("0.00 KB"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(JunkScanLocationsTest, RelativeMissingAndNonFolderLocationsGiveNothing)
+{
+    QTemporaryDir dir;
+    const QString file = TestEnv::writeSizedFile(dir.path() + "/plain", 3);
+    TestEnv::writeSizedFile(dir.path() + "/folder/a", 1);
+    const fake::Installed fakes = fake::installPlatform();
+    using platform::JunkLocation;
+    fakes.junkLocations->categories[0] = {
+        {"folder", JunkLocation::Folder}, // relative: never taken from the current folder
+        {QFile::encodeName(dir.path() + "/missing"), JunkLocation::Folder},
+        {QFile::encodeName(file), JunkLocation::Folder}, // a file where a folder should be
+        {QFile::encodeName(dir.path() + "/gone"), JunkLocation::Item},
+        {QFile::encodeName(dir.path() + "/folder"), JunkLocation::Folder},
+    };
+    const QList<TCTreeNodePtr> result = FastCleanScanFile().beginScan();
+    ASSERT_EQ(result.size(), 5);
+    EXPECT_EQ(result[0]->children, QStringList{dir.path() + "/folder/a"});
 }
 
 } // namespace

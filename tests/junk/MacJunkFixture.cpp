@@ -10,7 +10,10 @@
 
 namespace {
 
-quint64 linkSize(const QString& target) { return quint64(QFile::encodeName(target).size()); }
+quint64 linkSize(const QString& target)
+{
+    return quint64(QFile::encodeName(target).size());
+}
 
 } // namespace
 
@@ -57,17 +60,22 @@ MacJunkFixture::MacJunkFixture(const QString& r) : root(r), home(r + QStringLite
     nonUtf8Item = QFile::decodeName(nonUtf8ItemBytes);
     writeSizedFile(h + "/Library/Containers/com.x/Data/Library/Caches/E/f", 8);
     writeSizedFile(h + "/Library/Application Support/minecraft/launcher_log.log", 9);
+    writeSizedFile(h + "/Library/Application Support/minecraft/.mixin.out", 1); // named: not skipped
     writeSizedFile(h + "/Library/Application Support/Microsoft/Teams/logs.txt", 2);
     writeSizedFile(h + "/Library/Application Support/Microsoft/Teams/settings.json", 2);
     writeSizedFile(h + "/Library/Application Support/Steam/logs/steam.log", 11);
+    writeSizedFile(h + "/Dropbox/.dropbox.cache/blk", 5);
+    writeSizedFile(h + "/Dropbox/.dropbox.cache/.partial", 5); // hidden entry of an entries-of rule
     expected[1] = {{h + "/Library/Caches/com.example.app", 1000},
                    {h + "/Library/Caches/link", linkSize(r + "/outside")},
                    {h + "/Library/Caches/.hidden", 3},
                    {nonUtf8Item, 4},
                    {h + "/Library/Containers/com.x/Data/Library/Caches/E/f", 8},
+                   {h + "/Dropbox/.dropbox.cache/blk", 5},
                    {h + "/Library/Application Support/Steam/logs/steam.log", 11},
                    {h + "/Library/Application Support/Microsoft/Teams/logs.txt", 2},
-                   {h + "/Library/Application Support/minecraft/launcher_log.log", 9}};
+                   {h + "/Library/Application Support/minecraft/launcher_log.log", 9},
+                   {h + "/Library/Application Support/minecraft/.mixin.out", 1}};
 
     writeSizedFile(h + "/Library/Containers/com.apple.mail/Data/Library/Mail Downloads/doc.pdf", 60);
     expected[2] = {{h + "/Library/Containers/com.apple.mail/Data/Library/Mail Downloads/doc.pdf", 60}};
@@ -84,4 +92,7 @@ MacJunkFixture::MacJunkFixture(const QString& r) : root(r), home(r + QStringLite
     expected[4] = {{h + "/Library/Developer/Xcode/DerivedData/Proj", 13}};
 }
 
-MacJunkFixture::~MacJunkFixture() { ::unlink(nonUtf8ItemBytes.constData()); }
+MacJunkFixture::~MacJunkFixture()
+{
+    ::unlink(nonUtf8ItemBytes.constData());
+}

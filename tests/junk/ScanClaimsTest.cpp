@@ -16,7 +16,10 @@ TEST(ScanClaimsTest, KeepsEachFileOnceOutermostFirst)
         {"equal paths: first wins", {}, {"/a/x", "/a//x/", "/a/x"}, {0}},
         {"inner before outer: outer wins", {}, {"/l/asl/a", "/l/asl", "/l/sys"}, {1, 2}},
         {"sibling with a common prefix", {}, {"/a/b", "/a/bc", "/a/b-c"}, {0, 1, 2}},
-        {"inside an earlier category's item", {"/L/Logs/JetBrains"}, {"/L/Logs/JetBrains/i.log", "/L/x"}, {1}},
+        {"inside an earlier category's item",
+         {"/L/Logs/JetBrains"},
+         {"/L/Logs/JetBrains/i.log", "/L/x"},
+         {1}},
         {"containing an earlier item", {"/c/app/x"}, {"/c/app", "/c/other"}, {1}},
         {"equal to an earlier item", {"/c/app"}, {"/c/app/"}, {}},
     };

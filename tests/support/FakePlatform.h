@@ -49,6 +49,16 @@ public:
     void synchronize() override { ++syncCount; }
 };
 
+// Junk locations set by the test, per category index; none by default.
+class JunkLocations : public platform::JunkLocations {
+public:
+    QMap<int, QList<platform::JunkLocation>> categories;
+    void folderPath(int index, QList<platform::JunkLocation>& array) const override
+    {
+        array += categories.value(index);
+    }
+};
+
 constexpr quint32 fourCC(const char (&s)[5])
 {
     return (quint32(quint8(s[0])) << 24) | (quint32(quint8(s[1])) << 16) | (quint32(quint8(s[2])) << 8) |
@@ -62,6 +72,7 @@ struct Installed {
     SystemInfo* system;
     Workspace* workspace;
     UserDefaults* defaults;
+    JunkLocations* junkLocations;
 };
 Installed installPlatform(const QString& resourceDir = QString());
 

@@ -33,8 +33,8 @@ bool isSkipped(const QString& text, const QSet<QString>& runningApps)
     return text.startsWith(QLatin1Char('.')) || runningApps.contains(text);
 }
 
-// The candidates of a category, in scan order: every entry of each folder location, and each
-// item location itself.
+// The candidates of a category, in scan order: every entry of each folder location, each entry a
+// rule picked (unless its name is skipped) and each file a rule names.
 QList<Candidate> gather(const QList<platform::JunkLocation>& locations, const QSet<QString>& runningApps,
                         ScanClaims* claims)
 {
@@ -42,6 +42,11 @@ QList<Candidate> gather(const QList<platform::JunkLocation>& locations, const QS
     for (const platform::JunkLocation& l : locations) {
         if (!l.path.startsWith('/')) // never resolved against the current folder
             continue;
+        if (l.kind == platform::JunkLocation::File) {
+            if (platform::JunkLocations::exists(l.path))
+                out.append({ScanClaims::normalized(l.path), lastComponent(l.path)});
+            continue;
+        }
         if (l.kind == platform::JunkLocation::Item) {
             const QByteArray name = lastComponent(l.path);
             const QString text = QFile::decodeName(name);
