@@ -36,6 +36,29 @@ bool listOrLog(const QString& folder, QList<QByteArray>* names)
 
 } // namespace
 
+void JunkLocations::folderPath(int index, QList<JunkLocation>& array) const
+{
+    switch (index) {
+    case 0:
+        systemJunk(array);
+        break;
+    case 1:
+        applicationJunk(array);
+        break;
+    case 2:
+        mailAttachments(array);
+        break;
+    case 3:
+        trashPaths(array);
+        break;
+    case 4:
+        cleanerxCode(array);
+        break;
+    default:
+        break;
+    }
+}
+
 void JunkLocations::addFolder(const QString& path, QList<JunkLocation>& array)
 {
     array.append({QFile::encodeName(path), JunkLocation::Folder});
@@ -63,6 +86,20 @@ void JunkLocations::addFile(const QString& path, QList<JunkLocation>& array)
     const QByteArray file = QFile::encodeName(path);
     if (exists(file))
         array.append({file, JunkLocation::File});
+}
+
+void JunkLocations::addApplicationCaches(const ApplicationFolders& folders, QList<JunkLocation>& array)
+{
+    getSubPathFilesWithPath(folders.dropboxCache, array);
+    addSteamCacheFilesWithPath(folders.steam, array);
+    addTeamsCacheFilesWithPath(folders.teams, array);
+    addMinecraftCacheFilesWithPath(folders.minecraft, array);
+    getMinecraftLogFiles(folders.minecraft, array);
+    addFile(folders.minecraft + QStringLiteral("launcher_cef_log.txt"), array);
+    addFile(folders.minecraft + QStringLiteral(".mixin.out"), array);
+    addLunarclientCacheFilesWithPath(folders.lunarclient, array);
+    getLunarclientSubPtathLog(folders.lunarclient, array);
+    getSubPathFilesWithPath(folders.lunarclient + QStringLiteral("offline/files/"), array);
 }
 
 void JunkLocations::addSteamCacheFilesWithPath(const QString& steamFolder, QList<JunkLocation>& array)
@@ -167,10 +204,5 @@ bool JunkLocations::exists(const QByteArray& path)
     return !path.isEmpty() && lstat(path.constData(), &st) == 0;
 }
 
-bool JunkLocations::isFolder(const QByteArray& path)
-{
-    struct stat st;
-    return !path.isEmpty() && stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 } // namespace platform

@@ -28,7 +28,8 @@ public:
     virtual ~JunkLocations() = default;
 
     // Appends the locations of category index (0..4) in table order; any other index adds nothing.
-    virtual void folderPath(int index, QList<JunkLocation>& array) const = 0;
+    // By default one category operation below per index.
+    virtual void folderPath(int index, QList<JunkLocation>& array) const;
 
     // Kind "folder": the text is a location.
     static void addFolder(const QString& path, QList<JunkLocation>& array);
@@ -39,6 +40,13 @@ public:
     static void getSubPathFilesWithPath(const QString& path, QList<JunkLocation>& array);
     // Kind "file": the file as an item of its own; nothing when nothing is there (links count).
     static void addFile(const QString& path, QList<JunkLocation>& array);
+
+    // The application rules both tables end with, in this order, each application's folder given
+    // with a trailing "/": Dropbox's cache, Steam, Microsoft Teams, Minecraft, Lunar Client.
+    struct ApplicationFolders {
+        QString dropboxCache, steam, teams, minecraft, lunarclient;
+    };
+    static void addApplicationCaches(const ApplicationFolders& folders, QList<JunkLocation>& array);
 
     // Per-application rules; each takes the application's own folder (ending with "/").
     // Steam: its download, shader, log and application caches.
@@ -62,7 +70,14 @@ public:
     // Joins a folder and an entry name with exactly one "/".
     static QByteArray join(const QByteArray& folder, const QByteArray& name);
     static bool exists(const QByteArray& path);
-    static bool isFolder(const QByteArray& path); // follows a link to a folder
+
+protected:
+    // The table of each category; a category a flavour lacks stays empty.
+    virtual void systemJunk(QList<JunkLocation>&) const {}
+    virtual void applicationJunk(QList<JunkLocation>&) const {}
+    virtual void mailAttachments(QList<JunkLocation>&) const {}
+    virtual void trashPaths(QList<JunkLocation>&) const {}
+    virtual void cleanerxCode(QList<JunkLocation>&) const {}
 };
 
 } // namespace platform

@@ -98,26 +98,6 @@ QString LinuxJunkLocations::xdg(const char* variable, const char* fallback) cons
     return home() + QLatin1Char('/') + QLatin1String(fallback);
 }
 
-void LinuxJunkLocations::folderPath(int index, QList<JunkLocation>& array) const
-{
-    switch (index) {
-    case 0:
-        systemJunk(array);
-        break;
-    case 1:
-        applicationJunk(array);
-        break;
-    case 2:
-        mailAttachments(array);
-        break;
-    case 3:
-        trashPaths(array);
-        break;
-    default: // 4: Xcode does not exist here
-        break;
-    }
-}
-
 bool LinuxJunkLocations::isRotatedLogName(const QByteArray& name)
 {
     for (const char* ext : {".gz", ".xz", ".bz2", ".zst", ".lz4", ".lzma", ".old"}) {
@@ -168,19 +148,11 @@ void LinuxJunkLocations::applicationJunk(QList<JunkLocation>& array) const
 
     getSubPathFilesWithPath(config + QStringLiteral("/google-chrome/Default/Application Cache/"), array);
     getSubPathFilesWithPath(config + QStringLiteral("/chromium/Default/Application Cache/"), array);
-    getSubPathFilesWithPath(h + QStringLiteral("/Dropbox/.dropbox.cache/"), array);
-    addSteamCacheFilesWithPath(data + QStringLiteral("/Steam/"), array);
     const QString teams = config + QStringLiteral("/Microsoft/Microsoft Teams/");
-    addTeamsCacheFilesWithPath(teams, array);
-    getSubPathFilesWithPath(teams + QStringLiteral("GPUCache"), array); // case matters here
-    const QString minecraft = h + QStringLiteral("/.minecraft/");
-    addMinecraftCacheFilesWithPath(minecraft, array);
-    getMinecraftLogFiles(minecraft, array);
-    addFile(minecraft + QStringLiteral("launcher_cef_log.txt"), array);
-    addFile(minecraft + QStringLiteral(".mixin.out"), array);
-    addLunarclientCacheFilesWithPath(h + QStringLiteral("/.lunarclient/"), array);
-    getLunarclientSubPtathLog(h + QStringLiteral("/.lunarclient/"), array);
-    getSubPathFilesWithPath(h + QStringLiteral("/.lunarclient/offline/files/"), array);
+    addApplicationCaches({h + QStringLiteral("/Dropbox/.dropbox.cache/"), data + QStringLiteral("/Steam/"),
+                          teams, h + QStringLiteral("/.minecraft/"), h + QStringLiteral("/.lunarclient/")},
+                         array);
+    getSubPathFilesWithPath(teams + QStringLiteral("GPUCache"), array); // its real name; case matters here
 }
 
 void LinuxJunkLocations::mailAttachments(QList<JunkLocation>& array) const

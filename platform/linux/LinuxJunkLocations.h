@@ -15,20 +15,19 @@ public:
     explicit LinuxJunkLocations(QString systemRoot = QString(),
                                 QString mountInfo = QStringLiteral("/proc/self/mountinfo"));
 
-    void folderPath(int index, QList<JunkLocation>& array) const override;
-
     // A name logrotate (or a program rotating its own logs) gives to an old log: "x.1", "x.2.gz",
     // "x.old", "x-20240101", any compressed file. Live logs never carry such a name.
     static bool isRotatedLogName(const QByteArray& name);
     // The mount points of the table, exact bytes, in table order, each once.
     static QList<QByteArray> mountPoints(const QString& mountInfo);
 
-private:
-    void systemJunk(QList<JunkLocation>& array) const;
-    void applicationJunk(QList<JunkLocation>& array) const;
-    void mailAttachments(QList<JunkLocation>& array) const;
-    void trashPaths(QList<JunkLocation>& array) const;
+protected:
+    void systemJunk(QList<JunkLocation>& array) const override;
+    void applicationJunk(QList<JunkLocation>& array) const override;
+    void mailAttachments(QList<JunkLocation>& array) const override;
+    void trashPaths(QList<JunkLocation>& array) const override; // Xcode: none
 
+private:
     QString system(const QString& path) const { return m_systemRoot + path; }
     QString home() const;
     QString xdg(const char* variable, const char* fallback) const;

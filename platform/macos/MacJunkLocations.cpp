@@ -19,28 +19,10 @@ QString MacJunkLocations::resolve(const QString& macPath) const
     return current().paths().resolve(macPath);
 }
 
-void MacJunkLocations::folderPath(int index, QList<JunkLocation>& array) const
+void MacJunkLocations::mailAttachments(QList<JunkLocation>& array) const
 {
-    switch (index) {
-    case 0:
-        systemJunk(array);
-        break;
-    case 1:
-        applicationJunk(array);
-        break;
-    case 2:
-        addFolder(home() + QStringLiteral("/Library/Containers/com.apple.mail/Data/Library/Mail Downloads"),
-                  array);
-        break;
-    case 3:
-        trashPaths(array);
-        break;
-    case 4:
-        cleanerxCode(array);
-        break;
-    default:
-        break;
-    }
+    addFolder(home() + QStringLiteral("/Library/Containers/com.apple.mail/Data/Library/Mail Downloads"),
+              array);
 }
 
 void MacJunkLocations::systemJunk(QList<JunkLocation>& array) const
@@ -73,17 +55,11 @@ void MacJunkLocations::applicationJunk(QList<JunkLocation>& array) const
         h + QStringLiteral("/Library/Application Support/Google/Chrome/Default/Application Cache/"), array);
     getSubPathFilesWithPath(h + QStringLiteral("/Music/iTunes/iTunes Media/Mobile Applications/"), array);
     getSubPathFilesWithPath(h + QStringLiteral("/Library/Application Support/MobileSync/Backup/"), array);
-    getSubPathFilesWithPath(h + QStringLiteral("/Dropbox/.dropbox.cache/"), array);
-    addSteamCacheFilesWithPath(h + QStringLiteral("/Library/Application Support/Steam/"), array);
-    addTeamsCacheFilesWithPath(h + QStringLiteral("/Library/Application Support/Microsoft/Teams/"), array);
-    const QString minecraft = h + QStringLiteral("/Library/Application Support/minecraft/");
-    addMinecraftCacheFilesWithPath(minecraft, array);
-    getMinecraftLogFiles(minecraft, array);
-    addFile(minecraft + QStringLiteral("launcher_cef_log.txt"), array);
-    addFile(minecraft + QStringLiteral(".mixin.out"), array);
-    addLunarclientCacheFilesWithPath(h + QStringLiteral("/.lunarclient/"), array);
-    getLunarclientSubPtathLog(h + QStringLiteral("/.lunarclient/"), array);
-    getSubPathFilesWithPath(h + QStringLiteral("/.lunarclient/offline/files/"), array);
+    const QString support = h + QStringLiteral("/Library/Application Support/");
+    addApplicationCaches({h + QStringLiteral("/Dropbox/.dropbox.cache/"), support + QStringLiteral("Steam/"),
+                          support + QStringLiteral("Microsoft/Teams/"),
+                          support + QStringLiteral("minecraft/"), h + QStringLiteral("/.lunarclient/")},
+                         array);
 }
 
 // Each sandboxed application's cache folders: every entry of Data/Library/Caches of every container.

@@ -7,15 +7,15 @@
 namespace platform {
 
 class MacJunkLocations : public JunkLocations {
-public:
-    void folderPath(int index, QList<JunkLocation>& array) const override;
+protected:
+    void systemJunk(QList<JunkLocation>& array) const override;
+    void applicationJunk(QList<JunkLocation>& array) const override;
+    void mailAttachments(QList<JunkLocation>& array) const override;
+    void trashPaths(QList<JunkLocation>& array) const override;
+    void cleanerxCode(QList<JunkLocation>& array) const override;
 
 private:
-    void systemJunk(QList<JunkLocation>& array) const;
-    void applicationJunk(QList<JunkLocation>& array) const;
     void addContainerCaches(QList<JunkLocation>& array) const;
-    void trashPaths(QList<JunkLocation>& array) const;
-    void cleanerxCode(QList<JunkLocation>& array) const;
 
     QString home() const;
     QString resolve(const QString& macPath) const;
