@@ -204,5 +204,4 @@ bool JunkLocations::exists(const QByteArray& path)
     return !path.isEmpty() && lstat(path.constData(), &st) == 0;
 }
 
-
 } // namespace platform
