@@ -9,8 +9,6 @@
 #include <QMimeDatabase>
 #include <QSet>
 
-#include <sys/stat.h>
-
 namespace {
 
 constexpr int kCategoryCount = 5;
@@ -26,8 +24,8 @@ QByteArray lastComponent(const QByteArray& path)
     return p.mid(p.lastIndexOf('/') + 1);
 }
 
-// The two tests a location or a rule's entry must pass: hidden names and the folders named after
-// a running application (its caches are in use) are left alone.
+// The two tests an entry a rule picked must pass: hidden names and the folders named after a
+// running application (its caches are in use) are left alone.
 bool isSkipped(const QString& text, const QSet<QString>& runningApps)
 {
     return text.startsWith(QLatin1Char('.')) || runningApps.contains(text);
@@ -57,8 +55,8 @@ QList<Candidate> gather(const QList<platform::JunkLocation>& locations, const QS
             out.append({ScanClaims::normalized(l.path), name});
             continue;
         }
-        if (isSkipped(QFile::decodeName(l.path), runningApps))
-            continue;
+        // A folder location's own text is absolute, so the name tests cannot apply to it; its
+        // entries are all items, hidden ones included.
         QList<QByteArray> names;
         if (!platform::JunkLocations::listFolder(l.path, &names))
             continue; // missing, not a folder, unreadable, a dangling link or a loop

@@ -20,7 +20,7 @@ public:
     static FastCleanScanFile& shareInstall();
 
     // Receives the callbacks, on its own thread, in scan order (one per item, then one per
-    // category). No delegate: no callbacks.
+    // category). It must outlive the scan. No delegate: no callbacks.
     void setDelegate(QObject* delegate) { m_delegate = delegate; }
     QObject* delegate() const { return m_delegate; }
     // Called with each found item's full path.
