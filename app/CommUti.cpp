@@ -204,6 +204,11 @@ bool CommUti::isBelongRunningApp(const QString& bundleIdentifier)
                        [&](const platform::RunningApp& a) { return a.bundleIdentifier == bundleIdentifier; });
 }
 
+void CommUti::folderPath(int index, QList<platform::JunkLocation>& array)
+{
+    platform::current().junkLocations().folderPath(index, array);
+}
+
 QStringList CommUti::applicationPaths() { return platform::current().paths().applicationPaths(); }
 
 quint64 FileManagerUtils::fileSize(const QString& path)

@@ -12,6 +12,10 @@
 #include <optional>
 
 // A file reference: the item's path, known to exist when the reference was made.
+namespace platform {
+struct JunkLocation;
+}
+
 struct FSRef {
     QByteArray path; // local 8-bit encoding, exact bytes
 };
@@ -48,6 +52,8 @@ public:
     static void isCanBeUseNetWorkAsync(QObject* context, std::function<void(bool)> done);
 
     static bool isBelongRunningApp(const QString& bundleIdentifier);
+    // Appends the junk locations of category index (0..4) by the platform's table.
+    static void folderPath(int index, QList<platform::JunkLocation>& array);
     static QStringList applicationPaths();
 
     static const QUrl& reachabilityProbeUrl();

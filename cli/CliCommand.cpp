@@ -1,9 +1,13 @@
 #include "cli/CliCommand.h"
 
+int runJunk(const QStringList& args);
+
 const QList<CliCommand>& cliCommands()
 {
     // Commands are added here as the tools gain a command-line face.
-    static const QList<CliCommand> commands = {};
+    static const QList<CliCommand> commands = {
+        {"junk", "junk [--json]", "scan the five junk categories and list their items", runJunk},
+    };
     return commands;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/Authorization.h"
 #include "platform/CommandPath.h"
+#include "platform/JunkLocations.h"
 
 #include <QList>
 #include <QObject>
@@ -115,6 +116,7 @@ public:
     // Until a flavour sets them: the process's PATH, and no administrator rights.
     CommandPath& commands() const { return *m_commands; }
     Authorization& authorization() const { return *m_authorization; }
+    JunkLocations& junkLocations() const { return *m_junkLocations; }
 
     void setPaths(std::unique_ptr<Paths> p) { m_paths = std::move(p); }
     void setSystem(std::unique_ptr<SystemInfo> s) { m_system = std::move(s); }
@@ -123,6 +125,7 @@ public:
     void setResources(std::unique_ptr<Resources> r) { m_resources = std::move(r); }
     void setCommands(std::unique_ptr<CommandPath> c) { m_commands = std::move(c); }
     void setAuthorization(std::unique_ptr<Authorization> a) { m_authorization = std::move(a); }
+    void setJunkLocations(std::unique_ptr<JunkLocations> j) { m_junkLocations = std::move(j); }
 
     // A new watcher for desktop appearance changes, owned by the caller (never null).
     using WatcherFactory = std::function<std::unique_ptr<AppearanceWatcher>()>;
@@ -138,6 +141,7 @@ private:
     std::unique_ptr<Resources> m_resources;
     std::unique_ptr<CommandPath> m_commands;
     std::unique_ptr<Authorization> m_authorization;
+    std::unique_ptr<JunkLocations> m_junkLocations;
     WatcherFactory m_watcherFactory;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/linux/AppResources.h"
 #include "platform/linux/LinuxCommandPath.h"
+#include "platform/linux/LinuxJunkLocations.h"
 #include "platform/linux/LinuxPaths.h"
 #include "platform/linux/LinuxSystemInfo.h"
 #include "platform/linux/LinuxWorkspace.h"
@@ -18,6 +19,7 @@ std::unique_ptr<Platform> makeLinuxPlatform()
                                         std::make_unique<SettingsUserDefaults>(), std::make_unique<AppResources>());
     p->setCommands(std::make_unique<LinuxCommandPath>(*p));
     p->setAuthorization(std::make_unique<PolkitAuthorization>(*p));
+    p->setJunkLocations(std::make_unique<LinuxJunkLocations>());
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }

@@ -20,12 +20,14 @@ Installed installPlatform(const QString& resourceDir)
     auto system = std::make_unique<SystemInfo>();
     auto workspace = std::make_unique<Workspace>();
     auto defaults = std::make_unique<UserDefaults>();
-    Installed out{system.get(), workspace.get(), defaults.get()};
+    auto junk = std::make_unique<JunkLocations>();
+    Installed out{system.get(), workspace.get(), defaults.get(), junk.get()};
     const QString resources = resourceDir.isEmpty() ? qEnvironmentVariable("BRINDLE_RESOURCE_DIR") : resourceDir;
     platform::Platform::install(std::make_unique<platform::Platform>(
         QStringLiteral("linux"), std::make_unique<platform::LinuxPaths>(), std::move(system), std::move(workspace),
         std::move(defaults),
         std::make_unique<platform::AppResources>(resources, TestEnv::home() + QStringLiteral("/.local/share/BrindleMac"))));
+    platform::Platform::current().setJunkLocations(std::move(junk));
     return out;
 }
 

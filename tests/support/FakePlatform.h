@@ -49,6 +49,16 @@ public:
     void synchronize() override { ++syncCount; }
 };
 
+// Junk locations set by the test, per category index; none by default.
+class JunkLocations : public platform::JunkLocations {
+public:
+    QMap<int, QList<platform::JunkLocation>> categories;
+    void folderPath(int index, QList<platform::JunkLocation>& array) const override
+    {
+        array += categories.value(index);
+    }
+};
+
 
 // Installs a Linux-shaped platform whose system, workspace and defaults are fakes, with the
 // resources in resourceDir (the build's resource folder when empty) and user data in the test home.
@@ -57,6 +67,7 @@ struct Installed {
     SystemInfo* system;
     Workspace* workspace;
     UserDefaults* defaults;
+    JunkLocations* junkLocations;
 };
 Installed installPlatform(const QString& resourceDir = QString());
 

@@ -1,0 +1,178 @@
+#include "tools/junk/FastCleanScanFile.h"
+
+#include "app/CommUti.h"
+#include "app/TreeSize.h"
+#include "platform/Platform.h"
+#include "tools/junk/ScanClaims.h"
+
+#include <QFile>
+#include <QMimeDatabase>
+#include <QSet>
+
+namespace {
+
+constexpr int kCategoryCount = 5;
+
+struct Candidate {
+    QByteArray path; // absolute
+    QByteArray name; // last component
+};
+
+QByteArray lastComponent(const QByteArray& path)
+{
+    const QByteArray p = ScanClaims::normalized(path);
+    return p.mid(p.lastIndexOf('/') + 1);
+}
+
+// The two tests an entry a rule picked must pass: hidden names and the folders named after a
+// running application (its caches are in use) are left alone.
+bool isSkipped(const QString& text, const QSet<QString>& runningApps)
+{
+    return text.startsWith(QLatin1Char('.')) || runningApps.contains(text);
+}
+
+// The candidates of a category, in scan order: every entry of each folder location, each entry a
+// rule picked (unless its name is skipped) and each file a rule names.
+QList<Candidate> gather(const QList<platform::JunkLocation>& locations, const QSet<QString>& runningApps,
+                        ScanClaims* claims)
+{
+    QList<Candidate> out;
+    for (const platform::JunkLocation& l : locations) {
+        if (!l.path.startsWith('/')) // never resolved against the current folder
+            continue;
+        if (l.kind == platform::JunkLocation::File) {
+            if (platform::JunkLocations::exists(l.path))
+                out.append({ScanClaims::normalized(l.path), lastComponent(l.path)});
+            continue;
+        }
+        if (l.kind == platform::JunkLocation::Item) {
+            const QByteArray name = lastComponent(l.path);
+            const QString text = QFile::decodeName(name);
+            if (runningApps.contains(text))
+                claims->protect(l.path); // no other rule may take it either
+            if (isSkipped(text, runningApps) || !platform::JunkLocations::exists(l.path))
+                continue;
+            out.append({ScanClaims::normalized(l.path), name});
+            continue;
+        }
+        // A folder location's own text is absolute, so the name tests cannot apply to it; its
+        // entries are all items, hidden ones included.
+        QList<QByteArray> names;
+        if (!platform::JunkLocations::listFolder(l.path, &names))
+            continue; // missing, not a folder, unreadable, a dangling link or a loop
+        const QByteArray folder = ScanClaims::normalized(l.path);
+        for (const QByteArray& name : names)
+            out.append({platform::JunkLocations::join(folder, name), name});
+    }
+    return out;
+}
+
+QString iconFor(const QByteArray& name, TreeSize::Kind kind)
+{
+    static const QMimeDatabase mimes;
+    switch (kind) {
+    case TreeSize::Kind::Folder:
+    case TreeSize::Kind::UnreadableFolder:
+        return QStringLiteral("inode-directory");
+    case TreeSize::Kind::Link:
+        return QStringLiteral("inode-symlink");
+    default:
+        return mimes.mimeTypeForFile(QFile::decodeName(name), QMimeDatabase::MatchExtension).iconName();
+    }
+}
+
+} // namespace
+
+FastCleanScanFile& FastCleanScanFile::shareInstall()
+{
+    static FastCleanScanFile instance;
+    return instance;
+}
+
+QStringList FastCleanScanFile::getName()
+{
+    return {QStringLiteral("系统垃圾"), QStringLiteral("应用程序垃圾"), QStringLiteral("电子邮件附件"),
+            QStringLiteral("废纸篓"), QStringLiteral("Xcode垃圾文件")};
+}
+
+QStringList FastCleanScanFile::subName()
+{
+    return {QStringLiteral("删除所有系统垃圾文件、无用的临时文件/缓存/日志等。"),
+            QStringLiteral("删除应用程序产生的垃圾文件。"), QStringLiteral("删除无用的电子邮件附件。"),
+            QStringLiteral("清空废纸篓。"), QStringLiteral("删除Xcode的垃圾文件。")};
+}
+
+QStringList FastCleanScanFile::getIcon()
+{
+    return {QStringLiteral("icon_system@2x.png"), QStringLiteral("icon_app@2x.png"),
+            QStringLiteral("icon_email@2x.png"), QStringLiteral("icon_trash@2x.png"),
+            QStringLiteral("ic_xcode@2x.png")};
+}
+
+void FastCleanScanFile::post(std::function<void()> call) const
+{
+    QObject* delegate = m_delegate.data();
+    if (delegate && call)
+        QMetaObject::invokeMethod(delegate, std::move(call), Qt::QueuedConnection);
+}
+
+QList<TCTreeNodePtr> FastCleanScanFile::beginScan()
+{
+    m_beStop.store(false);
+    const QStringList names = getName(), subNames = subName(), icons = getIcon();
+
+    // Read the running applications once: the list does not change meaningfully during a scan.
+    QSet<QString> runningApps;
+    for (const platform::RunningApp& app : platform::current().workspace().runningApplications())
+        runningApps.insert(app.bundleIdentifier);
+    runningApps.remove(QString());
+
+    ScanClaims claims;
+    QList<TCTreeNodePtr> result;
+    for (int i = 0; i < kCategoryCount; ++i) {
+        QList<platform::JunkLocation> locations;
+        CommUti::folderPath(i, locations);
+
+        auto category = std::make_shared<TCTreeNode>();
+        category->title = names[i];
+        category->subTitle = subNames[i];
+        category->image = icons[i];
+        const int itemSelectState = i <= 2 ? 1 : 0;
+
+        quint64 total = 0;
+        if (!m_beStop.load()) {
+            const QList<Candidate> candidates = gather(locations, runningApps, &claims);
+            QList<QByteArray> paths;
+            paths.reserve(candidates.size());
+            for (const Candidate& c : candidates)
+                paths.append(c.path);
+            for (int k : claims.take(paths)) {
+                const Candidate& c = candidates[k];
+                // The walker behind sizeOfFileRef: one listing per folder, no link followed.
+                const TreeSize::Result measured = TreeSize::measure(c.path);
+                if (measured.kind == TreeSize::Kind::Missing)
+                    continue; // gone since it was listed
+                auto item = std::make_shared<TCTreeNode>();
+                item->nativePath = c.path;
+                item->path = QFile::decodeName(c.path);
+                item->title = QFile::decodeName(c.name);
+                item->byte = measured.bytes;
+                item->size = CommUti::convertVolSpace(measured.bytes);
+                item->selectState = itemSelectState;
+                item->image = iconFor(c.name, measured.kind);
+                category->children.append(item->path);
+                category->detailChildren.append(item);
+                total += measured.bytes;
+                if (pathSEL)
+                    post([f = pathSEL, p = item->path] { f(p); });
+            }
+        }
+        category->byte = total;
+        category->count = int(category->detailChildren.size());
+        category->size = CommUti::convertVolSpace(total);
+        result.append(category);
+        if (progressSEL)
+            post([f = progressSEL, i] { f(i); });
+    }
+    return result;
+}
