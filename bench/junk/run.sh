@@ -11,7 +11,7 @@ set -euo pipefail
 build=${1:-build}
 files=${2:-100000}
 runs=${RUNS:-5}
-brindle="$build/cli/brindle"
+brindle="$build/brindle"
 [ -x "$brindle" ] || { echo "no $brindle: build first (cmake --build $build)" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/brindle-junk-bench-XXXXXX")
