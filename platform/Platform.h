@@ -11,6 +11,10 @@
 #include <QUrl>
 #include <QVariant>
 
+#include "platform/DriveHealth.h"
+#include "platform/HostStatistics.h"
+#include "platform/PowerSource.h"
+
 #include <functional>
 #include <memory>
 
@@ -21,6 +25,9 @@ struct RunningApp {
     QString name;
     qint64 pid = 0;
     QString executablePath;
+    QString iconName{};     // a theme icon name or an icon file; empty when unknown
+    qint64 residentBytes = 0; // resident memory of the application's processes; 0 when unknown
+    quint64 startTime = 0;  // when the process started, in the system's own unit; tells a reused pid
 };
 
 // Where things are. The macOS flavour resolves every absolute path of its tables below a
@@ -52,6 +59,11 @@ class Workspace {
 public:
     virtual ~Workspace() = default;
     virtual QList<RunningApp> runningApplications() const = 0;
+    // The applications a person started (what a dock would show), in the system's order.
+    virtual QList<RunningApp> launchedApplications() const { return runningApplications(); }
+    // Ends the application's process at once (SIGKILL); only a process of the current user that is
+    // still the one listed. Returns 0 or an errno value (ESRCH when the pid now names another process).
+    virtual int forceQuit(const RunningApp& app);
     virtual bool openUrl(const QUrl& url) = 0;
     virtual bool revealInFileManager(const QString& path) = 0;
 };
@@ -102,12 +114,18 @@ public:
     Workspace& workspace() const { return *m_workspace; }
     UserDefaults& defaults() const { return *m_defaults; }
     Resources& resources() const { return *m_resources; }
+    HostStatistics& hostStatistics() const { return *m_hostStatistics; }
+    PowerSource& powerSource() const { return *m_powerSource; }
+    DriveHealth& driveHealth() const { return *m_driveHealth; }
 
     void setPaths(std::unique_ptr<Paths> p) { m_paths = std::move(p); }
     void setSystem(std::unique_ptr<SystemInfo> s) { m_system = std::move(s); }
     void setWorkspace(std::unique_ptr<Workspace> w) { m_workspace = std::move(w); }
     void setDefaults(std::unique_ptr<UserDefaults> d) { m_defaults = std::move(d); }
     void setResources(std::unique_ptr<Resources> r) { m_resources = std::move(r); }
+    void setHostStatistics(std::unique_ptr<HostStatistics> h) { m_hostStatistics = std::move(h); }
+    void setPowerSource(std::unique_ptr<PowerSource> p) { m_powerSource = std::move(p); }
+    void setDriveHealth(std::unique_ptr<DriveHealth> d) { m_driveHealth = std::move(d); }
 
     // A new watcher for desktop appearance changes, owned by the caller (never null).
     using WatcherFactory = std::function<std::unique_ptr<AppearanceWatcher>()>;
@@ -121,6 +139,9 @@ private:
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<Resources> m_resources;
+    std::unique_ptr<HostStatistics> m_hostStatistics;
+    std::unique_ptr<PowerSource> m_powerSource;
+    std::unique_ptr<DriveHealth> m_driveHealth;
     WatcherFactory m_watcherFactory;
 };
 

@@ -1,7 +1,10 @@
 #include "platform/linux/LinuxPlatform.h"
 
 #include "platform/linux/AppResources.h"
+#include "platform/linux/LinuxDriveHealth.h"
+#include "platform/linux/LinuxHostStatistics.h"
 #include "platform/linux/LinuxPaths.h"
+#include "platform/linux/LinuxPowerSource.h"
 #include "platform/linux/LinuxSystemInfo.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/PortalAppearanceWatcher.h"
@@ -14,6 +17,9 @@ std::unique_ptr<Platform> makeLinuxPlatform()
     auto p = std::make_unique<Platform>(QStringLiteral("linux"), std::make_unique<LinuxPaths>(),
                                         std::make_unique<LinuxSystemInfo>(), std::make_unique<LinuxWorkspace>(),
                                         std::make_unique<SettingsUserDefaults>(), std::make_unique<AppResources>());
+    p->setHostStatistics(std::make_unique<LinuxHostStatistics>());
+    p->setPowerSource(std::make_unique<LinuxPowerSource>());
+    p->setDriveHealth(std::make_unique<LinuxDriveHealth>());
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }

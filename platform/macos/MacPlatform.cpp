@@ -1,10 +1,14 @@
 #include "platform/macos/MacPlatform.h"
 
 #include "platform/linux/AppResources.h"
+#include "platform/linux/LinuxDriveHealth.h"
+#include "platform/linux/LinuxHostStatistics.h"
+#include "platform/linux/LinuxPowerSource.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/PortalAppearanceWatcher.h"
 #include "platform/linux/SettingsUserDefaults.h"
 #include "platform/macos/MacPaths.h"
+#include "platform/macos/MacPowerSource.h"
 #include "platform/macos/MacSystemInfo.h"
 
 namespace platform {
@@ -16,6 +20,10 @@ std::unique_ptr<Platform> makeMacPlatform(const QString& sysroot)
     auto p = std::make_unique<Platform>(QStringLiteral("macos"), std::move(paths), std::move(system),
                                         std::make_unique<LinuxWorkspace>(), std::make_unique<SettingsUserDefaults>(),
                                         std::make_unique<AppResources>());
+    // Processor, memory and drive counters are the host's; the battery report is pmset's.
+    p->setHostStatistics(std::make_unique<LinuxHostStatistics>());
+    p->setPowerSource(std::make_unique<MacPowerSource>(std::make_unique<LinuxPowerSource>()));
+    p->setDriveHealth(std::make_unique<LinuxDriveHealth>());
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }

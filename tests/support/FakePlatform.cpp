@@ -20,12 +20,18 @@ Installed installPlatform(const QString& resourceDir)
     auto system = std::make_unique<SystemInfo>();
     auto workspace = std::make_unique<Workspace>();
     auto defaults = std::make_unique<UserDefaults>();
-    Installed out{system.get(), workspace.get(), defaults.get()};
+    auto host = std::make_unique<HostStatistics>();
+    auto power = std::make_unique<PowerSource>();
+    Installed out{system.get(), workspace.get(), defaults.get(), host.get(), power.get()};
     const QString resources = resourceDir.isEmpty() ? qEnvironmentVariable("BRINDLE_RESOURCE_DIR") : resourceDir;
-    platform::Platform::install(std::make_unique<platform::Platform>(
+    auto p = std::make_unique<platform::Platform>(
         QStringLiteral("linux"), std::make_unique<platform::LinuxPaths>(), std::move(system), std::move(workspace),
         std::move(defaults),
-        std::make_unique<platform::AppResources>(resources, TestEnv::home() + QStringLiteral("/.local/share/BrindleMac"))));
+        std::make_unique<platform::AppResources>(resources, TestEnv::home() + QStringLiteral("/.local/share/BrindleMac")));
+    p->setHostStatistics(std::move(host));
+    p->setPowerSource(std::move(power));
+    p->setDriveHealth(std::make_unique<DriveHealth>());
+    platform::Platform::install(std::move(p));
     return out;
 }
 
