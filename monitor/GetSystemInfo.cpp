@@ -25,15 +25,20 @@ void GetSystemInfo::getInfo()
     getBatteryInfo();
 }
 
-QString GetSystemInfo::cpuLoadText(const QVector<SSCpuMonitor::Load>& records, unsigned cpuCount)
+std::optional<float> GetSystemInfo::cpuLoadPercent(const QVector<SSCpuMonitor::Load>& records, unsigned cpuCount)
 {
     if (cpuCount == 0 || records.size() != qsizetype(cpuCount))
-        return {};
+        return std::nullopt;
     float sum = 0;
     for (const SSCpuMonitor::Load& r : records)
         sum += float(r.user + r.system);
-    const float load = qBound(0.0f, sum / float(cpuCount), 1.0f) * 100.0f;
-    return QString::asprintf("%.1f%%", double(load));
+    return qBound(0.0f, sum / float(cpuCount), 1.0f) * 100.0f;
+}
+
+QString GetSystemInfo::cpuLoadText(const QVector<SSCpuMonitor::Load>& records, unsigned cpuCount)
+{
+    const auto load = cpuLoadPercent(records, cpuCount);
+    return load ? QString::asprintf("%.1f%%", double(*load)) : QString();
 }
 
 float GetSystemInfo::memoryPercent(const SSMemoryInfo& info)

@@ -31,8 +31,10 @@ public:
     SSMemoryInfo memoryInfo() const { return m_memoryInfo; }
     unsigned cpuCount() const { return m_cpuCount; }
 
-    // "%.1f%%" of the mean of user + system over the processors, clamped to 0..100;
-    // null when the records do not cover cpuCount processors.
+    // The mean of user + system over the processors in percent, clamped to 0..100;
+    // none when the records do not cover cpuCount processors.
+    static std::optional<float> cpuLoadPercent(const QVector<SSCpuMonitor::Load>& records, unsigned cpuCount);
+    // "%.1f%%" of cpuLoadPercent; null when there is none.
     static QString cpuLoadText(const QVector<SSCpuMonitor::Load>& records, unsigned cpuCount);
     // used / total in percent, as the panel rounds it; negative when total is 0.
     static float memoryPercent(const SSMemoryInfo& info);
