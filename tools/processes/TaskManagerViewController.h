@@ -59,6 +59,8 @@ public:
     QLabel* memoryLabel() const { return m_memoryLabel; }
     QLabel* temperatureLabel() const { return m_temperatureLabel; }
     int selectAllButSt() const { return m_selectAllButSt; }
+    QTimer* checkTimer() { return &m_timer; }
+    QTimer* temperatureTimer() { return &m_temTimer; }
 
 signals:
     // A list build has been applied (tests wait for it).
