@@ -110,8 +110,10 @@ QList<LinuxWorkspace::Process> LinuxWorkspace::userProcesses() const
         Process p;
         p.pid = pid;
         p.exe = exe;
-        if (const auto stat = SysFile::read(dir + QStringLiteral("/stat")); !stat || !parseStat(*stat, &p))
-            continue; // ended meanwhile
+        if (const auto stat = SysFile::read(dir + QStringLiteral("/stat")); !stat || !parseStat(*stat, &p)) {
+            p = Process{pid, 0, 0, 0, exe, {}, {}}; // no start time: it can be listed, never killed
+            p.comm = QString::fromUtf8(SysFile::readLine(dir + QStringLiteral("/comm")));
+        }
         const QByteArray cmdline = SysFile::read(dir + QStringLiteral("/cmdline")).value_or(QByteArray());
         for (const QByteArray& word : cmdline.split('\0').mid(0, 2))
             p.argv << QString::fromLocal8Bit(word);
@@ -276,7 +278,7 @@ int LinuxWorkspace::forceQuit(const RunningApp& app)
         rc = ESRCH;
     else if (st.st_uid != getuid())
         rc = EPERM;
-    else if (now.startTime != app.startTime)
+    else if (now.startTime == 0 || now.startTime != app.startTime)
         rc = ESRCH; // the number now names another process
     else if (pidfd >= 0)
         rc = ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0) == 0 ? 0 : errno;
