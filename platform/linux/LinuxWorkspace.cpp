@@ -13,6 +13,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -93,32 +95,38 @@ QList<LinuxWorkspace::Process> LinuxWorkspace::userProcesses() const
 {
     QList<Process> out;
     const uid_t me = getuid();
-    const QDir proc(m_procRoot);
-    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
-        if (!isPid)
+    const QByteArray root = QFile::encodeName(m_procRoot);
+    DIR* proc = ::opendir(root.constData());
+    if (!proc)
+        return out;
+    while (const dirent* e = ::readdir(proc)) {
+        char* end = nullptr;
+        const long long pid = std::strtoll(e->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0')
             continue;
-        const QString dir = proc.filePath(entry);
+        const QByteArray dir = root + '/' + e->d_name;
         struct stat st;
-        if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || st.st_uid != me)
+        if (::stat(dir.constData(), &st) != 0 || st.st_uid != me)
             continue;
         // Kernel threads and processes we may not inspect have no readable executable.
-        const QString exe = QFileInfo(dir + QStringLiteral("/exe")).symLinkTarget();
-        if (exe.isEmpty())
+        char target[4096];
+        const ssize_t n = ::readlink((dir + "/exe").constData(), target, sizeof target - 1);
+        if (n <= 0)
             continue;
         Process p;
         p.pid = pid;
-        p.exe = exe;
-        if (const auto stat = SysFile::read(dir + QStringLiteral("/stat")); !stat || !parseStat(*stat, &p)) {
-            p = Process{pid, 0, 0, 0, exe, {}, {}}; // no start time: it can be listed, never killed
-            p.comm = QString::fromUtf8(SysFile::readLine(dir + QStringLiteral("/comm")));
+        p.exe = QFile::decodeName(QByteArray(target, n));
+        if (const auto stat = SysFile::read(dir + "/stat"); !stat || !parseStat(*stat, &p)) {
+            p = Process{pid, 0, 0, 0, p.exe, {}, {}}; // no start time: it can be listed, never killed
+            p.comm = QString::fromUtf8(SysFile::readLine(QFile::decodeName(dir + "/comm")));
         }
-        const QByteArray cmdline = SysFile::read(dir + QStringLiteral("/cmdline")).value_or(QByteArray());
+        const QByteArray cmdline = SysFile::read(dir + "/cmdline").value_or(QByteArray());
         for (const QByteArray& word : cmdline.split('\0').mid(0, 2))
             p.argv << QString::fromLocal8Bit(word);
         out.append(p);
     }
+    ::closedir(proc);
+    std::sort(out.begin(), out.end(), [](const Process& a, const Process& b) { return a.pid < b.pid; });
     return out;
 }
 
