@@ -7,8 +7,8 @@
 namespace platform {
 namespace {
 
-// Splits "name: value ..." / "name value" lines and hands each name and first number over.
-template <typename F> void forEachField(const QByteArray& text, F&& f)
+// Hands each line over as [p, eol).
+template <typename F> void forEachLine(const QByteArray& text, F&& f)
 {
     const char* p = text.constData();
     const char* end = p + text.size();
@@ -16,6 +16,16 @@ template <typename F> void forEachField(const QByteArray& text, F&& f)
         const char* eol = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
         if (!eol)
             eol = end;
+        if (!f(p, eol))
+            return;
+        p = eol + 1;
+    }
+}
+
+// Splits "name: value ..." / "name value" lines and hands each name and first number over.
+template <typename F> void forEachField(const QByteArray& text, F&& f)
+{
+    forEachLine(text, [&](const char* p, const char* eol) {
         const char* sep = p;
         while (sep < eol && *sep != ':' && *sep != ' ')
             ++sep;
@@ -32,8 +42,8 @@ template <typename F> void forEachField(const QByteArray& text, F&& f)
         }
         if (any)
             f(name, value);
-        p = eol + 1;
-    }
+        return true;
+    });
 }
 
 } // namespace
@@ -48,38 +58,36 @@ LinuxHostStatistics::LinuxHostStatistics(QString procRoot)
 bool LinuxHostStatistics::parseProcStat(const QByteArray& text, QVector<ProcessorTicks>* ticks)
 {
     ticks->clear();
-    const char* p = text.constData();
-    const char* end = p + text.size();
-    while (p < end) {
-        const char* eol = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
-        if (!eol)
-            eol = end;
+    bool malformed = false;
+    forEachLine(text, [&](const char* p, const char* eol) {
         // "cpuN user nice system idle iowait irq softirq steal ..." ("cpu " is the sum: skipped).
-        if (eol - p > 3 && p[0] == 'c' && p[1] == 'p' && p[2] == 'u' && p[3] >= '0' && p[3] <= '9') {
-            const char* q = p + 3;
-            while (q < eol && *q >= '0' && *q <= '9')
+        if (eol - p <= 3 || p[0] != 'c' || p[1] != 'p' || p[2] != 'u' || p[3] < '0' || p[3] > '9')
+            return true;
+        const char* q = p + 3;
+        while (q < eol && *q >= '0' && *q <= '9')
+            ++q;
+        quint64 v[7] = {};
+        int n = 0;
+        while (n < 7) {
+            while (q < eol && *q == ' ')
                 ++q;
-            quint64 v[7] = {};
-            int n = 0;
-            while (n < 7) {
-                while (q < eol && *q == ' ')
-                    ++q;
-                if (q >= eol || *q < '0' || *q > '9')
-                    break;
-                quint64 x = 0;
-                while (q < eol && *q >= '0' && *q <= '9')
-                    x = x * 10 + quint64(*q++ - '0');
-                v[n++] = x;
-            }
-            if (n < 4) {
-                ticks->clear();
-                return false;
-            }
-            // Counters are kept on 32 bits like the Mach ones; the samplers difference them with wrap-around.
-            ticks->append({quint32(v[0]), quint32(v[2] + v[5] + v[6]), quint32(v[3] + v[4]), quint32(v[1])});
+            if (q >= eol || *q < '0' || *q > '9')
+                break;
+            quint64 x = 0;
+            while (q < eol && *q >= '0' && *q <= '9')
+                x = x * 10 + quint64(*q++ - '0');
+            v[n++] = x;
         }
-        p = eol + 1;
-    }
+        if (n < 4) {
+            malformed = true;
+            return false;
+        }
+        // Counters are kept on 32 bits like the Mach ones; the samplers difference them with wrap-around.
+        ticks->append({quint32(v[0]), quint32(v[2] + v[5] + v[6]), quint32(v[3] + v[4]), quint32(v[1])});
+        return true;
+    });
+    if (malformed)
+        ticks->clear();
     return !ticks->isEmpty();
 }
 

@@ -218,10 +218,8 @@ QList<RunningApp> LinuxWorkspace::launchedApplications() const
     for (qsizetype i = 0; i < processes.size(); ++i)
         indexOf.insert(processes[i].pid, i);
 
-    QList<RunningApp> apps;
-    QHash<qint64, qsizetype> appOfPid; // top process of an instance -> its row
-    for (const Process& p : processes) {
-        // A helper of an instance: a parent running the same executable.
+    // The process that started an instance: the furthest ancestor running the same executable.
+    auto instanceOf = [&](const Process& p) {
         const Process* top = &p;
         for (int depth = 0; depth < 64; ++depth) {
             const auto parent = indexOf.find(top->ppid);
@@ -229,8 +227,14 @@ QList<RunningApp> LinuxWorkspace::launchedApplications() const
                 break;
             top = &processes[*parent];
         }
-        if (top != &p)
-            continue;
+        return top;
+    };
+
+    QList<RunningApp> apps;
+    QHash<qint64, qsizetype> appOfPid; // top process of an instance -> its row
+    for (const Process& p : processes) {
+        if (instanceOf(p) != &p)
+            continue; // a helper of an instance
         const DesktopApp* entry = nullptr;
         const QString exeName = baseName(p.exe);
         for (const QString& candidate : {exeName, p.comm, baseName(p.argv.value(0)), baseName(p.argv.value(1))}) {
@@ -254,14 +258,7 @@ QList<RunningApp> LinuxWorkspace::launchedApplications() const
     }
     // Each instance's memory: its own and that of its helpers.
     for (const Process& p : processes) {
-        const Process* top = &p;
-        for (int depth = 0; depth < 64; ++depth) {
-            const auto parent = indexOf.find(top->ppid);
-            if (parent == indexOf.end() || processes[*parent].exe != p.exe)
-                break;
-            top = &processes[*parent];
-        }
-        if (const auto row = appOfPid.find(top->pid); row != appOfPid.end())
+        if (const auto row = appOfPid.find(instanceOf(p)->pid); row != appOfPid.end())
             apps[*row].residentBytes += p.residentBytes;
     }
     return apps;

@@ -1,22 +1,80 @@
+// brindle stats [--json]: one sample of the live readings, CPU load measured over one second.
 // brindle smart [NAME] [--json]: temperature, power-on hours and power-cycle count of a drive.
 
+#include "app/Log.h"
 #include "cli/CliCommand.h"
 #include "cli/JsonWriter.h"
+#include "monitor/GetSystemInfo.h"
 #include "tools/disk/CSMARTAttribute.h"
 
-void cliLogToSyslogOnly();
+#include <QEventLoop>
+#include <QTimer>
+
+#include <syslog.h>
 
 namespace {
 
-const CliCommand& smartCommand()
+const CliCommand& command(const char* name)
 {
     for (const CliCommand& c : cliCommands())
-        if (qstrcmp(c.name, "smart") == 0)
+        if (qstrcmp(c.name, name) == 0)
             return c;
     Q_UNREACHABLE();
 }
 
+// The readers' log lines belong in the system log, not on the terminal.
+void logToSyslogOnly()
+{
+    Log::setSink([](const QString& line) { syslog(LOG_USER | LOG_NOTICE, "%s", line.toUtf8().constData()); });
+}
+
+// Runs one sampling cycle and waits for its CPU and memory step to land.
+void sampleOnce(GetSystemInfo* info)
+{
+    QEventLoop loop;
+    QObject::connect(info, &GetSystemInfo::sampled, &loop, &QEventLoop::quit);
+    info->getInfo();
+    loop.exec();
+}
+
 } // namespace
+
+int runStats(const QStringList& args)
+{
+    bool json = false;
+    for (const QString& a : args) {
+        if (a == QLatin1String("--json"))
+            json = true;
+        else
+            return cliUsageError(command("stats"), QStringLiteral("unexpected argument %1").arg(a));
+    }
+    logToSyslogOnly();
+    GetSystemInfo* info = GetSystemInfo::shareInstall();
+    sampleOnce(info); // primes the processor ticks
+    QEventLoop wait;
+    QTimer::singleShot(1000, &wait, &QEventLoop::quit);
+    wait.exec();
+    sampleOnce(info);
+
+    const QList<QPair<const char*, QString>> fields = {
+        {"cpuB", info->cpuB()}, {"memoryB", info->memoryB()}, {"batteryB", info->batteryB()}, {"batteryT", info->batteryT()}};
+    if (json) {
+        JsonWriter w;
+        w.beginObject();
+        for (const auto& [key, value] : fields)
+            if (!value.isNull())
+                w.key(key).value(value);
+        w.endObject();
+        cliWrite(w.data() + '\n');
+    } else {
+        QByteArray out;
+        for (const auto& [key, value] : fields)
+            if (!value.isNull())
+                out += QByteArray(key).leftJustified(10) + value.toUtf8() + '\n';
+        cliWrite(out);
+    }
+    return 0;
+}
 
 int runSmart(const QStringList& args)
 {
@@ -26,7 +84,7 @@ int runSmart(const QStringList& args)
         if (a == QLatin1String("--json"))
             json = true;
         else if (a.startsWith(QLatin1Char('-')) || !name.isEmpty())
-            return cliUsageError(smartCommand(), QStringLiteral("unexpected argument %1").arg(a));
+            return cliUsageError(command("smart"), QStringLiteral("unexpected argument %1").arg(a));
         else
             name = a;
     }
@@ -34,7 +92,7 @@ int runSmart(const QStringList& args)
         name = name.mid(5);
     if (name.isEmpty())
         name = QStringLiteral("disk0");
-    cliLogToSyslogOnly();
+    logToSyslogOnly();
     CSMARTAttribute reader;
     reader.GetSmartAttribute(name);
     const QString source = reader.source();
