@@ -22,10 +22,13 @@ const CliCommand& command(const char* name)
     Q_UNREACHABLE();
 }
 
-// The readers' log lines belong in the system log, not on the terminal.
+// The readers' log lines belong in the system log, not on the terminal (a sink already set stays).
 void logToSyslogOnly()
 {
-    Log::setSink([](const QString& line) { syslog(LOG_USER | LOG_NOTICE, "%s", line.toUtf8().constData()); });
+    Log::Sink previous =
+        Log::setSink([](const QString& line) { syslog(LOG_USER | LOG_NOTICE, "%s", line.toUtf8().constData()); });
+    if (previous)
+        Log::setSink(std::move(previous));
 }
 
 // Runs one sampling cycle and waits for its CPU and memory step to land.

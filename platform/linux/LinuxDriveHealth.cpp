@@ -25,8 +25,9 @@ bool isRuntimeSuspended(const QString& deviceDir)
     return SysFile::readLine(deviceDir + QStringLiteral("/device/power/runtime_status")) == "suspended";
 }
 
-// The ATA registers returned in the sense data of a command sent with CK_COND; false when absent.
-bool ataReturnRegisters(const quint8* sense, int len, quint8* status, quint8* count)
+} // namespace
+
+bool LinuxDriveHealth::ataReturnRegisters(const quint8* sense, int len, quint8* status, quint8* count)
 {
     if (len < 8)
         return false;
@@ -51,6 +52,8 @@ bool ataReturnRegisters(const quint8* sense, int len, quint8* status, quint8* co
     }
     return false;
 }
+
+namespace {
 
 // One ATA command through ATA PASS-THROUGH(16): non-data with the registers read back, or a
 // 512-byte PIO data-in. Returns 0 or an errno value.
@@ -89,7 +92,7 @@ int ataCommand(int fd, quint8 command, quint8 feature, quint8* data, quint8* cou
     if (io.host_status != 0)
         return EIO;
     quint8 status = 0, count = 0;
-    const bool haveRegisters = ataReturnRegisters(sense, io.sb_len_wr, &status, &count);
+    const bool haveRegisters = LinuxDriveHealth::ataReturnRegisters(sense, io.sb_len_wr, &status, &count);
     if (haveRegisters && (status & 0x01)) // ERR
         return EIO;
     if (!data) {

@@ -27,6 +27,10 @@ public:
     // A SMART data block holding one attribute, 194, with the temperature in raw[0].
     static void temperatureBlock(int celsius, quint8 (&block)[SmartInterface::kBlockSize]);
 
+    // The ATA status and sector count returned in the sense data of a pass-through command sent
+    // with CK_COND, in descriptor or fixed format; false when the sense data holds none.
+    static bool ataReturnRegisters(const quint8* sense, int len, quint8* status, quint8* count);
+
 private:
     std::unique_ptr<SmartDrive> open(const QString& device) const;
     QString m_sysRoot, m_devRoot;

@@ -86,6 +86,28 @@ TEST(LinuxDriveHealth, KernelSensorGivesTheTemperatureAndASleepingDriveIsLeftAlo
     EXPECT_EQ(drive->smart->readData(block), EAGAIN);
 }
 
+TEST(LinuxDriveHealth, AtaRegistersFromSenseData)
+{
+    // Descriptor format with an unrelated descriptor first, then ATA Status Return (0x09).
+    const quint8 descriptor[] = {0x72, 0x01, 0x00, 0x1D, 0, 0, 0, 18,
+                                 0x02, 0x02, 0xAA, 0xBB,
+                                 0x09, 0x0C, 0x00, 0x00, 0x00, 0xFF, 0, 0, 0, 0x4F, 0, 0xC2, 0x40, 0x50};
+    quint8 status = 0, count = 0;
+    ASSERT_TRUE(platform::LinuxDriveHealth::ataReturnRegisters(descriptor, sizeof descriptor, &status, &count));
+    EXPECT_EQ(count, 0xFF); // active or idle
+    EXPECT_EQ(status, 0x50);
+    // Fixed format: information bytes 3..6 are error, status, device, count.
+    const quint8 fixedFormat[] = {0x70, 0x00, 0x01, 0x00, 0x51, 0x00, 0x00, 10, 0, 0, 0, 0, 0x00, 0x1D};
+    ASSERT_TRUE(platform::LinuxDriveHealth::ataReturnRegisters(fixedFormat, sizeof fixedFormat, &status, &count));
+    EXPECT_EQ(count, 0x00); // standby
+    EXPECT_EQ(status, 0x51);
+    // Truncated or foreign sense data.
+    EXPECT_FALSE(platform::LinuxDriveHealth::ataReturnRegisters(descriptor, 20, &status, &count));
+    const quint8 other[] = {0x72, 0x05, 0x20, 0x00, 0, 0, 0, 0};
+    EXPECT_FALSE(platform::LinuxDriveHealth::ataReturnRegisters(other, sizeof other, &status, &count));
+    EXPECT_FALSE(platform::LinuxDriveHealth::ataReturnRegisters(other, 4, &status, &count));
+}
+
 TEST(LinuxDriveHealth, TemperatureBlockIsParsedLikeAnAtaBlock)
 {
     fake::installPlatform();
