@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Runs every benchmark (bench/<tool>/run.sh) against the given build folder.
-set -euo pipefail
+# Runs every benchmark against the given build folder: the scripts bench/<tool>/run.sh and the
+# benchmark programs the build made (build/bench/<area>/bench_<area>).
+set -uo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
-found=0
+status=0
 for script in "$here"/*/run.sh; do
     [ -x "$script" ] || continue
-    found=1
     echo "== $(basename "$(dirname "$script")")"
-    "$script" "$build"
+    "$script" "$build" || status=1
 done
-[ $found -eq 1 ] || echo "no benchmarks yet"
+for b in "$build"/bench/*/bench_*; do
+    [ -x "$b" ] || continue
+    echo "== $(basename "$b")"
+    "$b" || status=1
+done
+exit $status

@@ -1,12 +1,16 @@
 #include "cli/CliCommand.h"
 
 int runJunk(const QStringList& args);
+int runStats(const QStringList& args);
+int runSmart(const QStringList& args);
 
 const QList<CliCommand>& cliCommands()
 {
     // Commands are added here as the tools gain a command-line face.
     static const QList<CliCommand> commands = {
         {"junk", "junk [--json]", "scan the five junk categories and list their items", runJunk},
+        {"stats", "stats [--json]", "one sample of CPU load, memory use and battery", runStats},
+        {"smart", "smart [NAME] [--json]", "temperature, power-on hours and power cycles of a drive (disk0)", runSmart},
     };
     return commands;
 }

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QMutex>
 
+#include <cerrno>
+
 namespace platform {
 namespace {
 QMutex g_mutex;
@@ -24,6 +26,8 @@ bool Resources::isWritable(const QString& path) const
     const QFileInfo info(path);
     return info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
 }
+
+int Workspace::forceQuit(const RunningApp&) { return ENOTSUP; }
 
 Platform::Platform(QString flavour, std::unique_ptr<Paths> paths, std::unique_ptr<SystemInfo> system,
                    std::unique_ptr<Workspace> workspace, std::unique_ptr<UserDefaults> defaults,

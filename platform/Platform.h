@@ -15,6 +15,10 @@
 #include <QUrl>
 #include <QVariant>
 
+#include "platform/DriveHealth.h"
+#include "platform/HostStatistics.h"
+#include "platform/PowerSource.h"
+
 #include <functional>
 #include <memory>
 
@@ -32,6 +36,9 @@ struct RunningApp {
     QString name;
     qint64 pid = 0;
     QString executablePath;
+    QString iconName{};     // a theme icon name or an icon file; empty when unknown
+    qint64 residentBytes = 0; // resident memory of the application's processes; 0 when unknown
+    quint64 startTime = 0;  // when the process started, in the system's own unit; tells a reused pid
 };
 
 // Where things are. The macOS flavour resolves every absolute path of its tables below a
@@ -63,6 +70,11 @@ class Workspace {
 public:
     virtual ~Workspace() = default;
     virtual QList<RunningApp> runningApplications() const = 0;
+    // The applications a person started (what a dock would show), in the system's order.
+    virtual QList<RunningApp> launchedApplications() const { return runningApplications(); }
+    // Ends the application's process at once (SIGKILL); only a process of the current user that is
+    // still the one listed. Returns 0 or an errno value (ESRCH when the pid now names another process).
+    virtual int forceQuit(const RunningApp& app);
     virtual bool openUrl(const QUrl& url) = 0;
     virtual bool revealInFileManager(const QString& path) = 0;
 };
@@ -117,6 +129,9 @@ public:
     CommandPath& commands() const { return *m_commands; }
     Authorization& authorization() const { return *m_authorization; }
     JunkLocations& junkLocations() const { return *m_junkLocations; }
+    HostStatistics& hostStatistics() const { return *m_hostStatistics; }
+    PowerSource& powerSource() const { return *m_powerSource; }
+    DriveHealth& driveHealth() const { return *m_driveHealth; }
 
     void setPaths(std::unique_ptr<Paths> p) { m_paths = std::move(p); }
     void setSystem(std::unique_ptr<SystemInfo> s) { m_system = std::move(s); }
@@ -126,6 +141,9 @@ public:
     void setCommands(std::unique_ptr<CommandPath> c) { m_commands = std::move(c); }
     void setAuthorization(std::unique_ptr<Authorization> a) { m_authorization = std::move(a); }
     void setJunkLocations(std::unique_ptr<JunkLocations> j) { m_junkLocations = std::move(j); }
+    void setHostStatistics(std::unique_ptr<HostStatistics> h) { m_hostStatistics = std::move(h); }
+    void setPowerSource(std::unique_ptr<PowerSource> p) { m_powerSource = std::move(p); }
+    void setDriveHealth(std::unique_ptr<DriveHealth> d) { m_driveHealth = std::move(d); }
 
     // A new watcher for desktop appearance changes, owned by the caller (never null).
     using WatcherFactory = std::function<std::unique_ptr<AppearanceWatcher>()>;
@@ -142,6 +160,9 @@ private:
     std::unique_ptr<CommandPath> m_commands;
     std::unique_ptr<Authorization> m_authorization;
     std::unique_ptr<JunkLocations> m_junkLocations;
+    std::unique_ptr<HostStatistics> m_hostStatistics;
+    std::unique_ptr<PowerSource> m_powerSource;
+    std::unique_ptr<DriveHealth> m_driveHealth;
     WatcherFactory m_watcherFactory;
 };
 

@@ -3,7 +3,10 @@
 #include "platform/linux/AppResources.h"
 #include "platform/linux/LinuxCommandPath.h"
 #include "platform/linux/LinuxJunkLocations.h"
+#include "platform/linux/LinuxDriveHealth.h"
+#include "platform/linux/LinuxHostStatistics.h"
 #include "platform/linux/LinuxPaths.h"
+#include "platform/linux/LinuxPowerSource.h"
 #include "platform/linux/LinuxSystemInfo.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/PolkitAuthorization.h"
@@ -20,6 +23,9 @@ std::unique_ptr<Platform> makeLinuxPlatform()
     p->setCommands(std::make_unique<LinuxCommandPath>(*p));
     p->setAuthorization(std::make_unique<PolkitAuthorization>(*p));
     p->setJunkLocations(std::make_unique<LinuxJunkLocations>());
+    p->setHostStatistics(std::make_unique<LinuxHostStatistics>());
+    p->setPowerSource(std::make_unique<LinuxPowerSource>());
+    p->setDriveHealth(std::make_unique<LinuxDriveHealth>());
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }

@@ -1,12 +1,16 @@
 #include "platform/macos/MacPlatform.h"
 
 #include "platform/linux/AppResources.h"
+#include "platform/linux/LinuxDriveHealth.h"
+#include "platform/linux/LinuxHostStatistics.h"
+#include "platform/linux/LinuxPowerSource.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/PortalAppearanceWatcher.h"
 #include "platform/linux/SettingsUserDefaults.h"
 #include "platform/macos/MacAuthorization.h"
 #include "platform/macos/MacJunkLocations.h"
 #include "platform/macos/MacPaths.h"
+#include "platform/macos/MacPowerSource.h"
 #include "platform/macos/MacSystemInfo.h"
 
 namespace platform {
@@ -20,6 +24,10 @@ std::unique_ptr<Platform> makeMacPlatform(const QString& sysroot)
                                         std::make_unique<AppResources>());
     p->setAuthorization(makeMacAuthorization(*p));
     p->setJunkLocations(std::make_unique<MacJunkLocations>());
+    // Processor, memory and drive counters are the host's; the battery report is pmset's.
+    p->setHostStatistics(std::make_unique<LinuxHostStatistics>());
+    p->setPowerSource(std::make_unique<MacPowerSource>(std::make_unique<LinuxPowerSource>()));
+    p->setDriveHealth(std::make_unique<LinuxDriveHealth>());
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }

@@ -1,5 +1,7 @@
 // The screenshot option, run as the user would run it.
 
+#include "tests/support/FakePlatform.h"
+
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -19,6 +21,7 @@ AppRun runApp(const QStringList& args)
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_QPA_PLATFORM"); // the option must pick the offscreen platform itself
+    env.insert("BRINDLE_RESOURCE_DIR", fake::isolatedResourceDir());
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(BRINDLE_APP), args);
     if (!p.waitForFinished(60000))

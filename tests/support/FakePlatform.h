@@ -24,10 +24,19 @@ public:
 class Workspace : public platform::Workspace {
 public:
     QList<platform::RunningApp> apps;
+    QList<platform::RunningApp> launched; // what launchedApplications() gives
+    QList<qint64> forceQuitPids;          // every forceQuit, in order
+    int forceQuitResult = 0;
     QList<QUrl> openedUrls;
     QStringList revealed;
 
     QList<platform::RunningApp> runningApplications() const override { return apps; }
+    QList<platform::RunningApp> launchedApplications() const override { return launched; }
+    int forceQuit(const platform::RunningApp& app) override
+    {
+        forceQuitPids.append(app.pid);
+        return forceQuitResult;
+    }
     bool openUrl(const QUrl& url) override
     {
         openedUrls.append(url);
@@ -38,6 +47,32 @@ public:
         revealed.append(path);
         return true;
     }
+};
+
+// Counters handed out as they are set; a failed read when unset.
+class HostStatistics : public platform::HostStatistics {
+public:
+    QVector<platform::ProcessorTicks> ticks;
+    platform::MemoryCounters memory;
+    bool processorLoadInfo(QVector<platform::ProcessorTicks>* out) const override
+    {
+        *out = ticks;
+        return !ticks.isEmpty();
+    }
+    platform::MemoryCounters memoryCounters() const override { return memory; }
+};
+
+class PowerSource : public platform::PowerSource {
+public:
+    QString report;
+    QString batteryReport() const override { return report; }
+};
+
+// No drive at all.
+class DriveHealth : public platform::DriveHealth {
+public:
+    std::unique_ptr<platform::SmartDrive> matchBsdName(const QString&) override { return nullptr; }
+    std::unique_ptr<platform::SmartDrive> entryFromPath(const QString&) override { return nullptr; }
 };
 
 class UserDefaults : public platform::UserDefaults {
@@ -68,7 +103,13 @@ struct Installed {
     Workspace* workspace;
     UserDefaults* defaults;
     JunkLocations* junkLocations;
+    HostStatistics* hostStatistics;
+    PowerSource* powerSource;
 };
 Installed installPlatform(const QString& resourceDir = QString());
+
+// This test binary's own copy of the build's resource folder (plists copied, the rest linked), so
+// that nothing a test does writes into the build tree.
+QString isolatedResourceDir();
 
 } // namespace fake

@@ -1,0 +1,111 @@
+#include "platform/linux/LinuxWorkspace.h"
+#include "tests/support/TestEnv.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+// A fake /proc with processes of the current user and a folder of desktop entries.
+class Fixture {
+public:
+    QString proc() const { return m_dir.path() + "/proc"; }
+    QString apps() const { return m_dir.path() + "/applications"; }
+    Fixture& process(qint64 pid, qint64 ppid, const QString& exe, const QString& comm, qint64 rssPages,
+                     const QByteArray& cmdline = {})
+    {
+        const QString dir = proc() + "/" + QString::number(pid);
+        QByteArray stat = QByteArray::number(pid) + " (" + comm.toUtf8() + ") S " + QByteArray::number(ppid);
+        for (int field = 5; field <= 21; ++field)
+            stat += " 0";
+        stat += " " + QByteArray::number(pid * 100) + " 1000 " + QByteArray::number(rssPages) + " 0 0\n";
+        TestEnv::writeFile(dir + "/stat", stat);
+        TestEnv::writeFile(dir + "/cmdline", cmdline.isEmpty() ? exe.toUtf8() + '\0' : cmdline);
+        TestEnv::symlink(exe, dir + "/exe");
+        return *this;
+    }
+    Fixture& entry(const QString& file, const QByteArray& text)
+    {
+        TestEnv::writeFile(apps() + "/" + file, "[Desktop Entry]\nType=Application\n" + text);
+        return *this;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+TEST(LinuxApplications, DesktopEntriesTellApplicationsFromOtherProcesses)
+{
+    Fixture f;
+    f.entry("editor.desktop", "Name=Editor\nName[zh_CN]=编辑器\nExec=/usr/bin/editor %F\nIcon=editor\n")
+        .entry("browser.desktop", "Name=Browser\nExec=env MOZ=1 browser-launcher %u\nStartupWMClass=Browser-Bin\n")
+        .entry("viewer.desktop", "Name=Viewer\nExec=viewer\n")
+        .entry("shell.desktop", "Name=Shell\nExec=gnome-shell\nNoDisplay=true\n");
+    const long page = sysconf(_SC_PAGESIZE);
+    f.process(100, 1, "/usr/bin/editor", "editor", 10)
+        .process(101, 1, "/usr/bin/editor", "editor", 20)        // a second instance
+        .process(200, 1, "/opt/browser/browser-bin", "browser-bin", 100)
+        .process(201, 200, "/opt/browser/browser-bin", "browser-bin", 50) // its helper
+        .process(300, 1, "/usr/bin/python3.11", "python3", 5, QByteArray("/usr/bin/python3\0/usr/bin/viewer\0", 33))
+        .process(400, 1, "/usr/bin/bash", "bash", 5)
+        .process(500, 1, "/usr/bin/gnome-shell", "gnome-shell", 5);
+    TestEnv::writeFile(f.proc() + "/600/stat", "600 (kworker) S 2 0\n"); // a kernel thread: no exe
+    TestEnv::writeFile(f.proc() + "/self/stat", "");
+
+    const platform::LinuxWorkspace ws(f.proc(), {f.apps()});
+    QStringList seen;
+    for (const auto& a : ws.launchedApplications())
+        seen << QString("%1:%2:%3").arg(a.pid).arg(a.name).arg(a.residentBytes / page);
+    EXPECT_EQ(seen, (QStringList{"100:Editor:10", "101:Editor:20", "200:Browser:150", "300:Viewer:5"}));
+
+    // Every process of the user stays visible to the running-application test.
+    EXPECT_EQ(ws.runningApplications().size(), 7);
+}
+
+TEST(LinuxApplications, StatWithOddCommandNames)
+{
+    platform::LinuxWorkspace::Process p;
+    QByteArray stat = "42 (a) b) c) S 7";
+    for (int field = 5; field <= 21; ++field)
+        stat += " 0";
+    stat += " 12345 0 3";
+    ASSERT_TRUE(platform::LinuxWorkspace::parseStat(stat, &p));
+    EXPECT_EQ(p.comm, "a) b) c");
+    EXPECT_EQ(p.ppid, 7);
+    EXPECT_EQ(p.startTime, 12345u);
+    for (const QByteArray& bad : {QByteArray(""), QByteArray("42 (x) S 1 2 3"), QByteArray("42 x S")})
+        EXPECT_FALSE(platform::LinuxWorkspace::parseStat(bad, &p)) << bad.constData();
+}
+
+TEST(LinuxApplications, ForceQuitKillsOnlyTheProcessThatWasListed)
+{
+    QProcess child;
+    child.start("sleep", {"30"});
+    ASSERT_TRUE(child.waitForStarted());
+    platform::LinuxWorkspace ws;
+    platform::RunningApp listed;
+    for (const auto& a : ws.runningApplications())
+        if (a.pid == child.processId())
+            listed = a;
+    ASSERT_EQ(listed.pid, child.processId());
+
+    platform::RunningApp reused = listed;
+    reused.startTime += 1; // the number now names a later process
+    EXPECT_EQ(ws.forceQuit(reused), ESRCH);
+    EXPECT_EQ(child.state(), QProcess::Running);
+
+    platform::RunningApp none;
+    none.pid = 1;
+    EXPECT_EQ(ws.forceQuit(none), EINVAL);
+
+    EXPECT_EQ(ws.forceQuit(listed), 0);
+    ASSERT_TRUE(child.waitForFinished(10000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(ws.forceQuit(listed), ESRCH) << "gone";
+}
+
+} // namespace

@@ -1,0 +1,311 @@
+#include "tools/processes/TaskManagerViewController.h"
+
+#include "app/GuiUtils.h"
+#include "app/Log.h"
+#include "monitor/GetSystemInfo.h"
+#include "platform/Platform.h"
+#include "tools/disk/CSMARTAttribute.h"
+#include "widgets/ImageLib.h"
+#include "widgets/SelectAllButton.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+#include <cstring>
+
+namespace {
+
+QFont pixelFont(int px, bool bold = false)
+{
+    QFont f;
+    f.setPixelSize(px);
+    f.setBold(bold);
+    return f;
+}
+
+// One reading of the top band: a caption over a large value.
+QLabel* addReading(QHBoxLayout* band, const QString& caption, const QString& objectName)
+{
+    auto* box = new QVBoxLayout;
+    box->setSpacing(4);
+    auto* value = new QLabel(QStringLiteral("--"));
+    value->setObjectName(objectName);
+    value->setFont(pixelFont(30));
+    value->setAlignment(Qt::AlignCenter);
+    value->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
+    auto* title = new QLabel(caption);
+    title->setFont(pixelFont(13));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
+    box->addWidget(value);
+    box->addWidget(title);
+    band->addLayout(box, 1);
+    return value;
+}
+
+} // namespace
+
+TaskManagerViewController::TaskManagerViewController(QWidget* parent)
+    : QObject(parent), m_model(new TaskManagerModel(this))
+{
+    m_view = buildView(parent);
+    connect(&m_listStep, &QFutureWatcherBase::finished, this, [this] {
+        const bool onlyWhenCountChanged = m_listStepOnlyWhenCountChanged;
+        applyApplications(m_listStep.result(), onlyWhenCountChanged);
+        if (std::exchange(m_listStepAgain, false))
+            getAllProcess(false);
+    });
+    connect(&m_cpuStep, &QFutureWatcherBase::finished, this, &TaskManagerViewController::finishCpuStep);
+
+    m_cpuCount = m_cpuMonitor.getNumCPUs();
+    m_closeButton->setEnabled(false);
+    getAllProcess(false);
+    updateSysStat();
+    m_timer.setInterval(kCheckMs);
+    connect(&m_timer, &QTimer::timeout, this, &TaskManagerViewController::changeCpuAndMemory);
+    m_timer.start();
+    m_temTimer.setInterval(kTemperatureMs);
+    connect(&m_temTimer, &QTimer::timeout, this, &TaskManagerViewController::setiTemperature);
+    m_temTimer.start();
+}
+
+TaskManagerViewController::~TaskManagerViewController()
+{
+    // Background steps read the platform services: let them end before anything goes away.
+    m_listStep.waitForFinished();
+    m_cpuStep.waitForFinished();
+}
+
+QWidget* TaskManagerViewController::buildView(QWidget* parent)
+{
+    auto* view = new QWidget(parent);
+    view->setObjectName(QStringLiteral("TaskManagerViewController"));
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(30, 24, 30, 20);
+    layout->setSpacing(16);
+
+    auto* band = new QHBoxLayout;
+    m_cpuLabel = addReading(band, QStringLiteral("CPU"), QStringLiteral("cpuLabel"));
+    m_memoryLabel = addReading(band, QStringLiteral("内存"), QStringLiteral("memoryLabel"));
+    m_temperatureLabel = addReading(band, QStringLiteral("硬盘温度"), QStringLiteral("temperatureLabel"));
+    layout->addLayout(band);
+
+    m_table = new QTableView(view);
+    m_table->setObjectName(QStringLiteral("processTable"));
+    m_table->setModel(m_model);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setShowGrid(false);
+    m_table->setFocusPolicy(Qt::NoFocus);
+    m_table->setAlternatingRowColors(true);
+    m_table->setIconSize(QSize(20, 20));
+    m_table->setFont(pixelFont(13));
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(32);
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setFont(pixelFont(12));
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setSectionResizeMode(TaskManagerModel::ChcekBox, QHeaderView::Fixed);
+    header->resizeSection(TaskManagerModel::ChcekBox, 40);
+    header->setSectionResizeMode(TaskManagerModel::Name, QHeaderView::Stretch);
+    header->setSectionResizeMode(TaskManagerModel::Size, QHeaderView::Fixed);
+    header->resizeSection(TaskManagerModel::Size, 140);
+    m_table->setStyleSheet(QStringLiteral("QTableView { border: 1px solid rgb(225,225,225); color: rgb(68,68,68);"
+                                          " alternate-background-color: rgb(248,248,248); }"
+                                          "QTableView::item:selected { background: rgb(232,245,231); color: rgb(68,68,68); }"
+                                          "QHeaderView::section { background: white; border: none;"
+                                          " border-bottom: 1px solid rgb(225,225,225); color: rgb(102,102,102); padding: 4px; }"));
+    // The select-all box sits on the check-box column's header.
+    m_selectAll = new SelectAllButton(header);
+    m_selectAll->setObjectName(QStringLiteral("selectAllButton"));
+    m_selectAll->move(6, 6);
+    connect(m_selectAll, &QAbstractButton::clicked, this, &TaskManagerViewController::setAllSelectOrNoSelect);
+    connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() == TaskManagerModel::ChcekBox)
+            changeCloseButtonState(index.row());
+    });
+    layout->addWidget(m_table, 1);
+
+    auto* bottom = new QHBoxLayout;
+    m_refreshButton = new QPushButton(view);
+    m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
+    m_refreshButton->setIcon(ImageLib::icon(QStringLiteral("btn_refresh")));
+    m_refreshButton->setIconSize(QSize(24, 24));
+    m_refreshButton->setFlat(true);
+    m_refreshButton->setCursor(Qt::PointingHandCursor);
+    m_refreshButton->setToolTip(QStringLiteral("刷新"));
+    connect(m_refreshButton, &QPushButton::clicked, this, &TaskManagerViewController::refButtonAction);
+    m_closeButton = new QPushButton(QStringLiteral("加速"), view);
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    m_closeButton->setFixedSize(120, 36);
+    m_closeButton->setFont(pixelFont(15));
+    m_closeButton->setCursor(Qt::PointingHandCursor);
+    m_closeButton->setStyleSheet(QStringLiteral(
+        "QPushButton { background: rgb(78,187,71); color: white; border: none; border-radius: 4px; }"
+        "QPushButton:pressed { background: rgb(62,160,56); }"
+        "QPushButton:disabled { background: rgb(200,200,200); color: rgb(245,245,245); }"));
+    connect(m_closeButton, &QPushButton::clicked, this, &TaskManagerViewController::closeButtonAction);
+    bottom->addWidget(m_refreshButton);
+    bottom->addStretch(1);
+    bottom->addWidget(m_closeButton);
+    layout->addLayout(bottom);
+    return view;
+}
+
+QColor TaskManagerViewController::percentColor(float percent)
+{
+    return percent > 50.0f ? getColor(208, 2, 27, 1) : getColor(78, 187, 71, 1);
+}
+
+void TaskManagerViewController::setPercent(QLabel* label, float percent)
+{
+    label->setText(QString::asprintf("%.1f%%", double(percent)));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(percentColor(percent).name()));
+}
+
+void TaskManagerViewController::getAllProcess(bool onlyWhenCountChanged)
+{
+    if (m_listStep.isRunning()) {
+        // A full build asked for while a check runs is done right after it.
+        m_listStepAgain = m_listStepAgain || !onlyWhenCountChanged;
+        return;
+    }
+    m_listStepOnlyWhenCountChanged = onlyWhenCountChanged;
+    m_listStep.setFuture(QtConcurrent::run([] { return platform::current().workspace().launchedApplications(); }));
+}
+
+void TaskManagerViewController::applyApplications(const QList<platform::RunningApp>& apps, bool onlyWhenCountChanged)
+{
+    const qint64 self = QCoreApplication::applicationPid();
+    auto isProduct = [&](const platform::RunningApp& a) { return a.pid == self || a.name == kProductName; };
+    if (onlyWhenCountChanged) {
+        // Only a change in the number of applications (the product aside) rebuilds the list.
+        const auto others = std::count_if(apps.begin(), apps.end(), [&](const auto& a) { return !isProduct(a); });
+        if (others == m_model->rows().size()) {
+            emit listUpdated();
+            return;
+        }
+    }
+    QList<TaskManagerInfo> rows = m_model->rows();
+    QSet<qint32> known;
+    for (const TaskManagerInfo& r : rows)
+        known.insert(r.pID);
+    for (const platform::RunningApp& a : apps) {
+        if (known.contains(qint32(a.pid)) || isProduct(a))
+            continue;
+        TaskManagerInfo info;
+        info.app = a;
+        info.name = a.name;
+        info.pID = qint32(a.pid);
+        info.memSize = float(a.residentBytes);
+        info.bIsSelected = true;
+        known.insert(info.pID);
+        rows.append(info);
+    }
+    m_model->setRows(rows);
+    changeSelectAllButton();
+    emit listUpdated();
+}
+
+void TaskManagerViewController::changeCpuAndMemory()
+{
+    updateSysStat();
+    getAllProcess(true);
+}
+
+void TaskManagerViewController::refButtonAction()
+{
+    m_model->setRows({});
+    changeSelectAllButton();
+    getAllProcess(false);
+}
+
+void TaskManagerViewController::changeSelectAllButton()
+{
+    const qsizetype k = m_model->selectedCount(), n = m_model->rows().size();
+    if (k > 0) {
+        m_closeButton->setEnabled(true);
+        m_selectAllButSt = k == n ? 1 : 2;
+        m_selectAll->setState(k == n ? TriStateSelection::State::All : TriStateSelection::State::Some);
+    } else {
+        m_selectAllButSt = 0;
+        m_selectAll->setState(TriStateSelection::State::None);
+        m_closeButton->setEnabled(false);
+    }
+}
+
+void TaskManagerViewController::changeCloseButtonState(int row)
+{
+    if (row < 0 || row >= m_model->rows().size())
+        return;
+    m_model->setSelected(row, !m_model->rows().at(row).bIsSelected);
+    changeSelectAllButton();
+}
+
+void TaskManagerViewController::setAllSelectOrNoSelect()
+{
+    if (m_model->rows().isEmpty())
+        return; // nothing to tick
+    const bool selectAll = m_selectAllButSt != 1;
+    m_model->setAllSelected(selectAll);
+    changeSelectAllButton();
+}
+
+void TaskManagerViewController::closeButtonAction()
+{
+    m_closeButton->setEnabled(false);
+    platform::Workspace& workspace = platform::current().workspace();
+    QList<TaskManagerInfo> kept;
+    for (const TaskManagerInfo& r : m_model->rows()) {
+        if (!r.bIsSelected) {
+            kept.append(r);
+            continue;
+        }
+        // Dropped either way: an application that survived is listed again by the next check.
+        if (const int rc = workspace.forceQuit(r.app))
+            blog("--kill process error ---::%d %@", r.pID, QString::fromLocal8Bit(std::strerror(rc)));
+    }
+    m_model->setRows(kept);
+    changeSelectAllButton();
+}
+
+void TaskManagerViewController::updateSysStat()
+{
+    if (m_cpuStep.isRunning())
+        return; // the previous step is still out; its hand-over measures memory too
+    SSCpuMonitor* monitor = &m_cpuMonitor;
+    m_cpuStep.setFuture(QtConcurrent::run([monitor] { return monitor->monitorCPU(); }));
+}
+
+void TaskManagerViewController::finishCpuStep()
+{
+    const auto records = m_cpuStep.result();
+    if (records && !records->isEmpty() && records->size() != qsizetype(m_cpuCount)) {
+        m_cpuCount = unsigned(records->size()); // processors came or went: measure from the next step
+    } else if (records) {
+        if (const auto load = GetSystemInfo::cpuLoadPercent(*records, m_cpuCount))
+            setPercent(m_cpuLabel, *load);
+    }
+    m_memoryInfo = m_memoryMonitor.usagePercent();
+    const float percent = GetSystemInfo::memoryPercent(m_memoryInfo);
+    if (percent >= 0)
+        setPercent(m_memoryLabel, percent);
+    emit cpuUpdated();
+}
+
+void TaskManagerViewController::setiTemperature()
+{
+    if (!m_smartAttribute) {
+        m_smartAttribute = std::make_unique<CSMARTAttribute>();
+        m_smartAttribute->GetSmartAttribute(QStringLiteral("disk0"));
+    }
+    m_temperatureLabel->setText(QStringLiteral("%1°").arg(m_smartAttribute->GetTemperature()));
+}
