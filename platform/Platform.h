@@ -4,6 +4,8 @@
 // with fakes. Services are owned by the Platform; the current Platform is owned process-wide and
 // may be read from any thread once installed (install it before starting work threads).
 
+#include "platform/FileSystems.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -102,12 +104,14 @@ public:
     Workspace& workspace() const { return *m_workspace; }
     UserDefaults& defaults() const { return *m_defaults; }
     Resources& resources() const { return *m_resources; }
+    FileSystems& fileSystems() const { return *m_fileSystems; }
 
     void setPaths(std::unique_ptr<Paths> p) { m_paths = std::move(p); }
     void setSystem(std::unique_ptr<SystemInfo> s) { m_system = std::move(s); }
     void setWorkspace(std::unique_ptr<Workspace> w) { m_workspace = std::move(w); }
     void setDefaults(std::unique_ptr<UserDefaults> d) { m_defaults = std::move(d); }
     void setResources(std::unique_ptr<Resources> r) { m_resources = std::move(r); }
+    void setFileSystems(std::unique_ptr<FileSystems> f) { m_fileSystems = std::move(f); }
 
     // A new watcher for desktop appearance changes, owned by the caller (never null).
     using WatcherFactory = std::function<std::unique_ptr<AppearanceWatcher>()>;
@@ -121,6 +125,7 @@ private:
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<Resources> m_resources;
+    std::unique_ptr<FileSystems> m_fileSystems;
     WatcherFactory m_watcherFactory;
 };
 

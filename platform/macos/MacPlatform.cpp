@@ -4,6 +4,7 @@
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/PortalAppearanceWatcher.h"
 #include "platform/linux/SettingsUserDefaults.h"
+#include "platform/macos/MacFileSystems.h"
 #include "platform/macos/MacPaths.h"
 #include "platform/macos/MacSystemInfo.h"
 
@@ -16,6 +17,7 @@ std::unique_ptr<Platform> makeMacPlatform(const QString& sysroot)
     auto p = std::make_unique<Platform>(QStringLiteral("macos"), std::move(paths), std::move(system),
                                         std::make_unique<LinuxWorkspace>(), std::make_unique<SettingsUserDefaults>(),
                                         std::make_unique<AppResources>());
+    p->setFileSystems(std::make_unique<MacFileSystems>());
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }
