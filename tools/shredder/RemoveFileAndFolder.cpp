@@ -93,6 +93,19 @@ FileObjList RemoveFileAndFolder::eraseListFor(const FileObjList& records)
     return list;
 }
 
+FileObjList RemoveFileAndFolder::checkErased(const FileObjList& records)
+{
+    FileObjList checked;
+    for (const FileObjPtr& record : records) {
+        if (!record->isSelect)
+            continue;
+        struct stat st;
+        record->failStr = lstatPath(record->url, &st) ? QStringLiteral("Failed") : QStringLiteral("Erased");
+        checked.append(record);
+    }
+    return checked;
+}
+
 int RemoveFileAndFolder::getEraserTimes() { return EraseLevel::storedPassCount(); }
 
 bool RemoveFileAndFolder::checkPermissions(const QString& path)

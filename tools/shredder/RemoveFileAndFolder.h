@@ -34,6 +34,10 @@ public:
     // record in list order; folder contents in name order.
     static FileObjList eraseListFor(const FileObjList& records);
 
+    // After a run: each checked record becomes "Erased" when nothing is left at its path, else
+    // "Failed". Returns the checked records.
+    static FileObjList checkErased(const FileObjList& records);
+
     void setDelegate(RemoveFileAndFolderDelegate* delegate) { m_delegate = delegate; }
     RemoveFileAndFolderDelegate* delegate() const { return m_delegate; }
     const FileObjList& allFilesArr() const { return m_allFilesArr; }
