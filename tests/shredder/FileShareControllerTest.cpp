@@ -175,7 +175,7 @@ TEST_F(ShredScreen, SelectAllFollowsTheChecksAndGatesErase)
     emit table->clicked(box);
     EXPECT_EQ(all->imageName(), "checkbox-halfchecked");
     EXPECT_TRUE(m_controller->eraseButton()->isEnabled());
-    EXPECT_EQ(box.data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_TRUE(box.data(FileShareListModel::SelectedRole).toBool());
 
     all->click(); // some -> all
     EXPECT_EQ(m_controller->returnSelectAllState(), 2);
@@ -232,7 +232,7 @@ TEST_F(ShredScreen, StoppingDuringTheFirstOfThreeReportsTheRestFailed)
     waitForResult(w);
 
     EXPECT_EQ(w->currentView(), w->failBlowView());
-    EXPECT_TRUE(w->failedNodeLable()->text().startsWith("用户取消了操作。"));
+    EXPECT_EQ(w->failedNodeLable()->text(), "用户取消了操作。");
     EXPECT_EQ(srmCalls(), 1);
     ASSERT_EQ(m_controller->deleteErrorArr().size(), 3);
     for (const FileObjPtr& r : m_controller->deleteErrorArr())

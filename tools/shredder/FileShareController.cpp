@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -139,7 +140,7 @@ void FileShareController::buildListPage()
     header->setHighlightSections(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionResizeMode(FileShareListModel::Path, QHeaderView::Stretch);
-    header->resizeSection(FileShareListModel::CheckBox, 36);
+    header->resizeSection(FileShareListModel::CheckBox, 30);
     header->resizeSection(FileShareListModel::Name, 190);
     header->resizeSection(FileShareListModel::Size, 90);
     header->resizeSection(FileShareListModel::Type, 70);
@@ -189,7 +190,9 @@ void FileShareController::placeSelectAllButton()
     QHeaderView* header = m_table->horizontalHeader();
     const int x = header->sectionViewportPosition(FileShareListModel::CheckBox);
     const int w = header->sectionSize(FileShareListModel::CheckBox);
-    m_selectAll->move(x + (w - m_selectAll->width()) / 2, (header->height() - m_selectAll->height()) / 2);
+    // Over the rows' check boxes, which sit at the cell's left margin.
+    const int margin = m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1;
+    m_selectAll->move(x + qMin(margin, w - m_selectAll->width()), (header->height() - m_selectAll->height()) / 2);
 }
 
 void FileShareController::openChooser()

@@ -61,8 +61,8 @@ QVariant FileShareListModel::data(const QModelIndex& index, int role) const
     case CheckBox:
         if (role == Qt::DecorationRole)
             return ImageLib::icon(r.isSelect ? QStringLiteral("checkbox-checked") : QStringLiteral("checkbox-unsel"));
-        if (role == Qt::CheckStateRole)
-            return r.isSelect ? Qt::Checked : Qt::Unchecked;
+        if (role == SelectedRole)
+            return r.isSelect;
         break;
     case Name:
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)

@@ -14,6 +14,8 @@ public:
     enum Column { CheckBox, Name, Path, Size, Type, ColumnCount };
     // The column identifiers, as header data under this role.
     static constexpr int IdentifierRole = Qt::UserRole + 1;
+    // Whether a row is checked (the check box itself is drawn as an image).
+    static constexpr int SelectedRole = Qt::UserRole + 2;
 
     explicit FileShareListModel(QObject* parent = nullptr);
 

@@ -135,7 +135,8 @@ ShredProgressWindowController::ShredProgressWindowController(QWidget* parent)
     m_successText = makeLabel(QStringLiteral("擦除完成，所选项目已被安全擦除。"), 15, "#333333", this);
     m_successBlowView = makeResultView(QStringLiteral("shred_done"), m_successText);
     m_failedNodeLable = makeLabel(QString(), 15, "#333333", this);
-    m_failBlowView = makeResultView(QStringLiteral("shred_fail"), m_failedNodeLable);
+    m_failedItems = makeLabel(QString(), 11, "#999999", this);
+    m_failBlowView = makeResultView(QStringLiteral("shred_fail"), m_failedNodeLable, m_failedItems);
 
     for (QWidget* w : {m_makeSureView, m_progressBlowView, m_successBlowView, m_failBlowView})
         m_stack->addWidget(w);
@@ -152,7 +153,7 @@ ShredProgressWindowController::ShredProgressWindowController(QWidget* parent)
     connect(m_stop, &QPushButton::clicked, this, &ShredProgressWindowController::stopAction);
 }
 
-QWidget* ShredProgressWindowController::makeResultView(const QString& image, QLabel* text)
+QWidget* ShredProgressWindowController::makeResultView(const QString& image, QLabel* text, QLabel* details)
 {
     auto* view = new QWidget(m_stack);
     text->setParent(view);
@@ -162,7 +163,14 @@ QWidget* ShredProgressWindowController::makeResultView(const QString& image, QLa
     auto* art = new QLabel(view);
     art->setPixmap(ImageLib::pixmap(image, {48, 48}, devicePixelRatioF()));
     row->addWidget(art, 0, Qt::AlignTop);
-    row->addWidget(text, 1);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(text);
+    if (details) {
+        details->setParent(view);
+        details->setWordWrap(false);
+        texts->addWidget(details);
+    }
+    row->addLayout(texts, 1);
     v->addStretch(1);
     v->addLayout(row);
     v->addStretch(1);
@@ -229,13 +237,15 @@ void ShredProgressWindowController::showSeccView() { showView(m_successBlowView,
 
 void ShredProgressWindowController::showFailView(const QString& note, const QStringList& failedItems)
 {
-    QString text = note;
+    m_failedNodeLable->setText(note);
+    QStringList lines;
     const int shown = 3;
     for (int i = 0; i < failedItems.size() && i < shown; ++i)
-        text += QLatin1Char('\n') + m_failedNodeLable->fontMetrics().elidedText(failedItems[i], Qt::ElideMiddle, 320);
+        lines << m_failedItems->fontMetrics().elidedText(failedItems[i], Qt::ElideMiddle, 320);
     if (failedItems.size() > shown)
-        text += QStringLiteral("\n……等 %1 项").arg(failedItems.size());
-    m_failedNodeLable->setText(text);
+        lines << QStringLiteral("……共 %1 项未能擦除").arg(failedItems.size());
+    m_failedItems->setText(lines.join(QLatin1Char('\n')));
+    m_failedItems->setVisible(!lines.isEmpty());
     showView(m_failBlowView, true);
 }
 

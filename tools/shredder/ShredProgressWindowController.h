@@ -79,7 +79,7 @@ private:
     void stopAction();
     void closeMenu();
     void showView(QWidget* view, bool withProductTitle);
-    QWidget* makeResultView(const QString& image, QLabel* text);
+    QWidget* makeResultView(const QString& image, QLabel* text, QLabel* details = nullptr);
 
     ShredProgressWindowDelegate* m_delegate = nullptr;
     QLabel* m_title;
@@ -100,6 +100,7 @@ private:
     QPushButton* m_stop;
     QLabel* m_successText;
     QLabel* m_failedNodeLable;
+    QLabel* m_failedItems;
     QPushButton* m_ok = nullptr;
     QPointer<FormatLTypeViewController> m_menu;
     QTimer m_menuCloseTimer;
