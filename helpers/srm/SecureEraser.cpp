@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <vector>
 
 #include <dirent.h>
@@ -26,6 +27,13 @@ public:
     Fd& operator=(const Fd&) = delete;
     int get() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
+    // Closes it here, so its error can be seen.
+    int close()
+    {
+        const int rc = ::close(m_fd);
+        m_fd = -1;
+        return rc;
+    }
     void reset(int fd)
     {
         if (m_fd >= 0)
@@ -147,14 +155,12 @@ bool SecureEraser::eraseFile(int dirFd, const std::string& name, const std::stri
     if (!overwrite(fd.get(), path, st.st_size))
         return false;
     // Other hard links keep the (overwritten) data at its length; truncating would only hide
-    // from them what was written.
-    if (st.st_nlink <= 1 && (::ftruncate(fd.get(), 0) != 0 || ::fdatasync(fd.get()) != 0))
+    // from them what was written. The folder's sync after the removal makes the truncation
+    // durable too (one journal commit instead of two).
+    if (st.st_nlink <= 1 && ::ftruncate(fd.get(), 0) != 0)
         return fail(path, errno);
-    if (::close(fd.get()) != 0) {
-        fd.reset(-1);
+    if (fd.close() != 0)
         return fail(path, errno);
-    }
-    fd.reset(-1);
     return removeName(dirFd, name, path, false);
 }
 
@@ -183,37 +189,67 @@ bool SecureEraser::overwrite(int fd, const std::string& path, off_t size)
 bool SecureEraser::writePass(int fd, off_t size, const ErasePattern& pattern)
 {
     const std::size_t block = m_options.blockSize;
-    // A fixed pattern is laid out once with room to start at any phase of its bytes.
+    // A fixed pattern is laid out once with room to start at any phase of its bytes; random data
+    // needs two buffers, one being written while the next is generated.
     const std::size_t needed = block + 8;
     if (m_bufferSize < needed) {
         std::free(m_buffer);
-        m_buffer = static_cast<unsigned char*>(std::aligned_alloc(4096, (needed + 4095) / 4096 * 4096));
+        const std::size_t rounded = (needed + 4095) / 4096 * 4096;
+        m_buffer = static_cast<unsigned char*>(std::aligned_alloc(4096, 2 * rounded));
         if (!m_buffer) {
             m_bufferSize = 0;
             errno = ENOMEM;
             return false;
         }
-        m_bufferSize = needed;
+        m_bufferSize = rounded;
     }
-    const std::size_t period = pattern.random ? 1 : pattern.bytes.size();
-    if (!pattern.random)
+    auto blockAt = [&](off_t offset) {
+        return static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(block), size - offset));
+    };
+
+    if (!pattern.random) {
+        const std::size_t period = pattern.bytes.size();
         for (std::size_t i = 0; i < needed; ++i)
             m_buffer[i] = pattern.bytes[i % period];
+        for (off_t offset = 0; offset < size;) {
+            if (stopped()) {
+                errno = EINTR;
+                return false;
+            }
+            const std::size_t n = blockAt(offset);
+            if (!writeAll(fd, m_buffer + static_cast<std::size_t>(offset) % period, n, offset))
+                return false;
+            offset += static_cast<off_t>(n);
+        }
+        return true;
+    }
 
+    // Generating random data costs about a third of writing it: overlap the two.
+    unsigned char* buffers[2] = {m_buffer, m_buffer + m_bufferSize};
+    int current = 0;
+    if (size > 0)
+        m_random.fill(buffers[current], blockAt(0));
     for (off_t offset = 0; offset < size;) {
         if (stopped()) {
             errno = EINTR;
             return false;
         }
-        const std::size_t n = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(block), size - offset));
-        const unsigned char* data = m_buffer;
-        if (pattern.random)
-            m_random.fill(m_buffer, n);
-        else
-            data += static_cast<std::size_t>(offset) % period;
-        if (!writeAll(fd, data, n, offset))
+        const std::size_t n = blockAt(offset);
+        const off_t nextOffset = offset + static_cast<off_t>(n);
+        std::future<void> next;
+        if (nextOffset < size)
+            next = std::async(std::launch::async,
+                              [this, target = buffers[1 - current], m = blockAt(nextOffset)] { m_random.fill(target, m); });
+        const bool written = writeAll(fd, buffers[current], n, offset);
+        const int error = errno;
+        if (next.valid())
+            next.wait();
+        if (!written) {
+            errno = error;
             return false;
-        offset += static_cast<off_t>(n);
+        }
+        current = 1 - current;
+        offset = nextOffset;
     }
     return true;
 }
@@ -282,7 +318,7 @@ bool SecureEraser::eraseFolder(int dirFd, const std::string& name, const std::st
             return false;
     }
     ::fsync(fd.get());
-    fd.reset(-1);
+    fd.close();
     // A folder with something left in it stays, and the failure inside has been reported.
     return ok && removeName(dirFd, name, path, true);
 }

@@ -65,7 +65,7 @@ private:
     std::function<void(const PassReport&)> m_passHook;
     const volatile std::sig_atomic_t* m_stop = nullptr;
     unsigned char* m_buffer = nullptr;
-    std::size_t m_bufferSize = 0;
+    std::size_t m_bufferSize = 0; // of each of the two halves of m_buffer
 
 public:
     ~SecureEraser();
