@@ -8,13 +8,13 @@
 namespace platform {
 
 struct VolumeInfo {
-    bool result = false;  // the volume could be read
-    QString volume;       // its mount point
+    bool result = false; // the volume could be read
+    QString volume;      // its mount point
     bool removable = false;
     bool writable = false;
     bool unmountable = false;
-    QString description;  // the device or source it is mounted from
-    QString type;         // the file-system type in lower case: "ext4", "ntfs", "btrfs", "apfs" ...
+    QString description; // the device or source it is mounted from
+    QString type;        // the file-system type in lower case: "ext4", "ntfs", "btrfs", "apfs" ...
 };
 
 enum class Medium { Unknown, Rotational, SolidState };

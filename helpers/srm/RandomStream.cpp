@@ -17,7 +17,10 @@ std::uint64_t splitmix(std::uint64_t& x)
     return z ^ (z >> 31);
 }
 
-inline std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+inline std::uint64_t rotl(std::uint64_t x, int k)
+{
+    return (x << k) | (x >> (64 - k));
+}
 
 } // namespace
 
@@ -25,7 +28,8 @@ RandomStream::RandomStream()
 {
     if (getrandom(m_s, sizeof m_s, 0) != static_cast<ssize_t>(sizeof m_s)) {
         // No kernel entropy (very old kernel): still differ from run to run.
-        std::uint64_t x = static_cast<std::uint64_t>(std::time(nullptr)) ^ (static_cast<std::uint64_t>(getpid()) << 32);
+        std::uint64_t x =
+            static_cast<std::uint64_t>(std::time(nullptr)) ^ (static_cast<std::uint64_t>(getpid()) << 32);
         for (auto& s : m_s)
             s = splitmix(x);
     }

@@ -76,9 +76,15 @@ SecureEraser::SecureEraser(EraseOptions options, std::ostream& out, std::ostream
 {
 }
 
-SecureEraser::~SecureEraser() { std::free(m_buffer); }
+SecureEraser::~SecureEraser()
+{
+    std::free(m_buffer);
+}
 
-bool SecureEraser::fail(const std::string& path, int error) { return fail(path, std::strerror(error)); }
+bool SecureEraser::fail(const std::string& path, int error)
+{
+    return fail(path, std::strerror(error));
+}
 
 bool SecureEraser::fail(const std::string& path, const char* message)
 {
@@ -146,7 +152,8 @@ bool SecureEraser::eraseFile(int dirFd, const std::string& name, const std::stri
         ::fchmodat(dirFd, name.c_str(), S_IRUSR | S_IWUSR, AT_SYMLINK_NOFOLLOW) == 0)
         fd.reset(::openat(dirFd, name.c_str(), kFlags));
     if (!fd.valid())
-        return fail(path, errno == EPERM ? "operation not permitted (immutable or append-only?)" : std::strerror(errno));
+        return fail(path, errno == EPERM ? "operation not permitted (immutable or append-only?)"
+                                         : std::strerror(errno));
     struct stat st;
     if (::fstat(fd.get(), &st) != 0)
         return fail(path, errno);
@@ -179,7 +186,8 @@ bool SecureEraser::overwrite(int fd, const std::string& path, off_t size)
         // What was written is on the device; keep it from crowding the page cache.
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
         if (m_options.verbose)
-            m_out << path << ": pass " << (i + 1) << "/" << total << " (" << passes[i].describe() << ")" << std::endl;
+            m_out << path << ": pass " << (i + 1) << "/" << total << " (" << passes[i].describe() << ")"
+                  << std::endl;
         if (m_passHook)
             m_passHook(PassReport{path, i + 1, total, passes[i], fd});
     }
@@ -238,8 +246,8 @@ bool SecureEraser::writePass(int fd, off_t size, const ErasePattern& pattern)
         const off_t nextOffset = offset + static_cast<off_t>(n);
         std::future<void> next;
         if (nextOffset < size)
-            next = std::async(std::launch::async,
-                              [this, target = buffers[1 - current], m = blockAt(nextOffset)] { m_random.fill(target, m); });
+            next = std::async(std::launch::async, [this, target = buffers[1 - current],
+                                                   m = blockAt(nextOffset)] { m_random.fill(target, m); });
         const bool written = writeAll(fd, buffers[current], n, offset);
         const int error = errno;
         if (next.valid())

@@ -18,10 +18,10 @@ namespace srm {
 
 struct PassReport {
     const std::string& path;
-    int pass;  // 1-based
+    int pass; // 1-based
     int total;
     const ErasePattern& pattern;
-    int fd;    // the file (write-only), written and synced up to this pass
+    int fd; // the file (write-only), written and synced up to this pass
 };
 
 struct EraseOptions {

@@ -22,7 +22,10 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 
-void onSignal(int) { g_stop = 1; }
+void onSignal(int)
+{
+    g_stop = 1;
+}
 
 int usage(const std::string& message)
 {
@@ -45,14 +48,29 @@ int main(int argc, char** argv)
         for (const char* c = argv[i] + 1; *c; ++c) {
             srm::EraseLevel level;
             switch (*c) {
-            case 'f': options.force = true; continue;
-            case 'v': options.verbose = true; continue;
-            case 'r': options.recursive = true; continue;
-            case 'z': options.zeroLast = true; continue;
-            case 's': level = srm::EraseLevel::Simple; break;
-            case 'E': level = srm::EraseLevel::DoE; break;
-            case 'm': level = srm::EraseLevel::DoD7; break;
-            default: return usage(std::string("unknown option -") + *c);
+            case 'f':
+                options.force = true;
+                continue;
+            case 'v':
+                options.verbose = true;
+                continue;
+            case 'r':
+                options.recursive = true;
+                continue;
+            case 'z':
+                options.zeroLast = true;
+                continue;
+            case 's':
+                level = srm::EraseLevel::Simple;
+                break;
+            case 'E':
+                level = srm::EraseLevel::DoE;
+                break;
+            case 'm':
+                level = srm::EraseLevel::DoD7;
+                break;
+            default:
+                return usage(std::string("unknown option -") + *c);
             }
             if (levelGiven && options.level != level)
                 return usage("-s, -E and -m exclude each other");

@@ -38,7 +38,8 @@ QString unescapeOctal(const QByteArray& field)
 class ReadOnlyFd {
 public:
     explicit ReadOnlyFd(const QString& path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY))
+        : m_fd(::open(QFile::encodeName(path).constData(),
+                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY))
     {
     }
     ~ReadOnlyFd()
@@ -62,21 +63,36 @@ LinuxFileSystems::LinuxFileSystems(QString procRoot, QString sysRoot, QString ud
 QString LinuxFileSystems::typeForMagic(qint64 magic)
 {
     switch (static_cast<quint32>(magic)) {
-    case 0xEF53: return QStringLiteral("ext4"); // ext2, ext3 and ext4 share it
-    case 0x5346544E: return QStringLiteral("ntfs");
-    case 0x9123683E: return QStringLiteral("btrfs");
-    case 0x2FC12FC1: return QStringLiteral("zfs");
-    case 0xCA451A4E: return QStringLiteral("bcachefs");
-    case 0x58465342: return QStringLiteral("xfs");
-    case 0xF2F52010: return QStringLiteral("f2fs");
-    case 0x4D44: return QStringLiteral("vfat");
-    case 0x2011BAB0: return QStringLiteral("exfat");
-    case 0x482B: return QStringLiteral("hfsplus");
-    case 0x01021994: return QStringLiteral("tmpfs");
-    case 0x794C7630: return QStringLiteral("overlay");
-    case 0x6969: return QStringLiteral("nfs");
-    case 0xFF534D42: return QStringLiteral("cifs");
-    default: return {};
+    case 0xEF53:
+        return QStringLiteral("ext4"); // ext2, ext3 and ext4 share it
+    case 0x5346544E:
+        return QStringLiteral("ntfs");
+    case 0x9123683E:
+        return QStringLiteral("btrfs");
+    case 0x2FC12FC1:
+        return QStringLiteral("zfs");
+    case 0xCA451A4E:
+        return QStringLiteral("bcachefs");
+    case 0x58465342:
+        return QStringLiteral("xfs");
+    case 0xF2F52010:
+        return QStringLiteral("f2fs");
+    case 0x4D44:
+        return QStringLiteral("vfat");
+    case 0x2011BAB0:
+        return QStringLiteral("exfat");
+    case 0x482B:
+        return QStringLiteral("hfsplus");
+    case 0x01021994:
+        return QStringLiteral("tmpfs");
+    case 0x794C7630:
+        return QStringLiteral("overlay");
+    case 0x6969:
+        return QStringLiteral("nfs");
+    case 0xFF534D42:
+        return QStringLiteral("cifs");
+    default:
+        return {};
     }
 }
 
@@ -103,8 +119,8 @@ QList<LinuxFileSystems::Mount> LinuxFileSystems::parseMountInfo(const QByteArray
     return mounts;
 }
 
-const LinuxFileSystems::Mount* LinuxFileSystems::mountFor(const QList<Mount>& mounts, unsigned major, unsigned minor,
-                                                          const QString& path)
+const LinuxFileSystems::Mount* LinuxFileSystems::mountFor(const QList<Mount>& mounts, unsigned major,
+                                                          unsigned minor, const QString& path)
 {
     const Mount* best = nullptr;
     for (const Mount& m : mounts) {
@@ -198,7 +214,8 @@ Medium LinuxFileSystems::medium(const QString& path) const
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return Medium::Unknown;
     const QList<Mount> all = mounts();
-    const Mount* mount = mountFor(all, ::major(st.st_dev), ::minor(st.st_dev), QFileInfo(path).canonicalFilePath());
+    const Mount* mount =
+        mountFor(all, ::major(st.st_dev), ::minor(st.st_dev), QFileInfo(path).canonicalFilePath());
     const QString block = blockFolder(::major(st.st_dev), ::minor(st.st_dev), mount);
     if (block.isEmpty())
         return Medium::Unknown;

@@ -18,7 +18,8 @@ public:
         QString mountPoint, type, source;
     };
 
-    explicit LinuxFileSystems(QString procRoot = QStringLiteral("/proc"), QString sysRoot = QStringLiteral("/sys"),
+    explicit LinuxFileSystems(QString procRoot = QStringLiteral("/proc"),
+                              QString sysRoot = QStringLiteral("/sys"),
                               QString udevRoot = QStringLiteral("/run/udev/data"));
 
     VolumeInfo volumeInfo(const QString& path) const override;
@@ -27,7 +28,8 @@ public:
     bool clearImmutable(const QString& path) override;
 
     // The mount that holds path on device (major, minor): the longest mount point over the path.
-    static const Mount* mountFor(const QList<Mount>& mounts, unsigned major, unsigned minor, const QString& path);
+    static const Mount* mountFor(const QList<Mount>& mounts, unsigned major, unsigned minor,
+                                 const QString& path);
     static QList<Mount> parseMountInfo(const QByteArray& text);
     // The name of a statfs magic number, empty for one we do not know.
     static QString typeForMagic(qint64 magic);

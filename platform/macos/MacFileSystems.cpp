@@ -33,7 +33,10 @@ VolumeInfo MacFileSystems::volumeInfo(const QString& path) const
     return info;
 }
 
-Medium MacFileSystems::medium(const QString&) const { return Medium::Unknown; }
+Medium MacFileSystems::medium(const QString&) const
+{
+    return Medium::Unknown;
+}
 
 bool MacFileSystems::isImmutable(const QString& path) const
 {
@@ -54,10 +57,22 @@ bool MacFileSystems::clearImmutable(const QString& path)
 
 MacFileSystems::MacFileSystems() : m_host(std::make_unique<LinuxFileSystems>()) {}
 MacFileSystems::~MacFileSystems() = default;
-VolumeInfo MacFileSystems::volumeInfo(const QString& path) const { return m_host->volumeInfo(path); }
-Medium MacFileSystems::medium(const QString& path) const { return m_host->medium(path); }
-bool MacFileSystems::isImmutable(const QString& path) const { return m_host->isImmutable(path); }
-bool MacFileSystems::clearImmutable(const QString& path) { return m_host->clearImmutable(path); }
+VolumeInfo MacFileSystems::volumeInfo(const QString& path) const
+{
+    return m_host->volumeInfo(path);
+}
+Medium MacFileSystems::medium(const QString& path) const
+{
+    return m_host->medium(path);
+}
+bool MacFileSystems::isImmutable(const QString& path) const
+{
+    return m_host->isImmutable(path);
+}
+bool MacFileSystems::clearImmutable(const QString& path)
+{
+    return m_host->clearImmutable(path);
+}
 
 #endif
 

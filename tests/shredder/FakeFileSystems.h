@@ -9,11 +9,11 @@
 
 class FakeFileSystems : public platform::FileSystems {
 public:
-    QMap<QString, QString> types;                 // path prefix -> type ("ntfs", "btrfs" ...)
-    QMap<QString, platform::Medium> media;        // path prefix -> medium
-    QStringList immutable;                        // paths with the flag set
+    QMap<QString, QString> types;          // path prefix -> type ("ntfs", "btrfs" ...)
+    QMap<QString, platform::Medium> media; // path prefix -> medium
+    QStringList immutable;                 // paths with the flag set
     QStringList cleared;
-    QString clearedMarker;                        // written when a flag is cleared, if set
+    QString clearedMarker; // written when a flag is cleared, if set
 
     platform::VolumeInfo volumeInfo(const QString& path) const override
     {

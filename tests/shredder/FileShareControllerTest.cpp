@@ -38,7 +38,8 @@ protected:
         QDir().mkpath(m_files);
         // The real resources (for the support link), with a fake srm beside them.
         QDir().mkpath(m_resources);
-        QFile::copy(QStringLiteral(BRINDLE_RESOURCE_DIR "/StringMessage.plist"), m_resources + "/StringMessage.plist");
+        QFile::copy(QStringLiteral(BRINDLE_RESOURCE_DIR "/StringMessage.plist"),
+                    m_resources + "/StringMessage.plist");
         TestEnv::writeScript(m_resources, "srm",
                              "printf '%s %s\\n' \"$1\" \"$2\" >> '" + QFile::encodeName(srmLog()) +
                                  "'\ncase \"$2\" in *block*) exec sleep 60;; esac\nrm -f -- \"$2\"\n");
@@ -48,8 +49,8 @@ protected:
         platform::current().setFileSystems(std::move(fs));
         m_window.resize(760, 580);
         m_controller = std::make_unique<FileShareController>(&m_window);
-        m_tester = std::make_unique<QAbstractItemModelTester>(m_controller->model(),
-                                                              QAbstractItemModelTester::FailureReportingMode::Warning);
+        m_tester = std::make_unique<QAbstractItemModelTester>(
+            m_controller->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
         m_controller->setChooser([](QWidget*, std::function<void(QStringList)>) {});
     }
     void TearDown() override
@@ -65,7 +66,10 @@ protected:
         QFile f(srmLog());
         return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
     }
-    QString file(const QString& name, qint64 size = 1500) { return TestEnv::writeSizedFile(m_files + "/" + name, size); }
+    QString file(const QString& name, qint64 size = 1500)
+    {
+        return TestEnv::writeSizedFile(m_files + "/" + name, size);
+    }
     QStringList listed() const
     {
         QStringList urls;
@@ -86,7 +90,8 @@ protected:
     void waitForResult(ShredProgressWindowController* w)
     {
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return w->currentView() == w->successBlowView() || w->currentView() == w->failBlowView(); }, 60000));
+            [&] { return w->currentView() == w->successBlowView() || w->currentView() == w->failBlowView(); },
+            60000));
     }
 
     QTemporaryDir m_dir;
@@ -100,7 +105,8 @@ protected:
 
 TEST_F(ShredScreen, AddsEachPathOnceAndStopsAtTheRootFolder)
 {
-    const QString a = file("a.txt"), b = file("b.txt"), c = file("c.txt"), d = file("d.txt"), e = file("e.txt");
+    const QString a = file("a.txt"), b = file("b.txt"), c = file("c.txt"), d = file("d.txt"),
+                  e = file("e.txt");
     EXPECT_EQ(m_controller->currentPage(), m_controller->startPage());
     m_controller->addPathArr({a, b});
     emit m_controller->listDropView()->pathsDropped({a + "/", c, b}); // dropped again, and one new

@@ -58,7 +58,8 @@ protected:
     void writeSrm(const QByteArray& body)
     {
         TestEnv::writeScript(m_resources, QStringLiteral("srm"),
-                             "printf '%s %s\\n' \"$1\" \"$2\" >> '" + QFile::encodeName(srmLog()) + "'\n" + body);
+                             "printf '%s %s\\n' \"$1\" \"$2\" >> '" + QFile::encodeName(srmLog()) + "'\n" +
+                                 body);
     }
     QString srmLog() const { return m_dir.filePath(QStringLiteral("srm.log")); }
     QStringList srmCalls() const
@@ -68,7 +69,10 @@ protected:
             return {};
         return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
-    QString file(const QString& name, qint64 size = 2048) { return TestEnv::writeSizedFile(m_files + "/" + name, size); }
+    QString file(const QString& name, qint64 size = 2048)
+    {
+        return TestEnv::writeSizedFile(m_files + "/" + name, size);
+    }
     static FileObjList records(const QStringList& paths)
     {
         FileObjList list;
@@ -151,7 +155,8 @@ TEST_F(EraseEngine, EachLevelStoresItsPassCountAndTag)
         EraseLevel::store(tag);
         EXPECT_EQ(m_platform.defaults->values.value("EraserTimesTag").toInt(), tag);
         EXPECT_EQ(EraseLevel::flagForPassCount(RemoveFileAndFolder::getEraserTimes()), flag) << tag;
-        EXPECT_TRUE(EraseLevel::label(tag).contains(QStringLiteral("(%1次)").arg(EraseLevel::passCount(tag))));
+        EXPECT_TRUE(
+            EraseLevel::label(tag).contains(QStringLiteral("(%1次)").arg(EraseLevel::passCount(tag))));
     }
     EXPECT_EQ(m_platform.defaults->syncCount, 8);
     EXPECT_EQ(EraseLevel::label(3), QStringLiteral("Peter Gutmann's algorithm 2 (2次)"));
@@ -215,10 +220,16 @@ TEST_F(EraseEngine, FailuresAreReportedNotSkipped)
     // srm cannot erase the first item, and the folder around it is then not empty.
     const QString stuck = file("folder/stuck.txt");
     const QString ok = file("ok.txt");
-    const FileObjList done = erase(records({m_files + "/folder", ok}));
-    EXPECT_EQ(results(done), (QStringList{"Fail", "Fail", "Success"}));
-    EXPECT_EQ(m_recorder.fails, 2);
+    // An empty item that cannot be removed (gone by its turn) is a failure too.
+    const QString vanished = file("vanished.txt", 0);
+    const FileObjList list = records({m_files + "/folder", ok, vanished});
+    QFile::remove(vanished);
+    Log::Capture log;
+    const FileObjList done = erase(list);
+    EXPECT_EQ(results(done), (QStringList{"Fail", "Fail", "Success", "Fail"}));
+    EXPECT_EQ(m_recorder.fails, 3);
     EXPECT_TRUE(QFileInfo::exists(stuck));
+    EXPECT_TRUE(log.contains("rm file fail " + vanished));
 }
 
 TEST_F(EraseEngine, AMissingSrmFailsTheEntry)
@@ -233,7 +244,8 @@ TEST_F(EraseEngine, AMissingSrmFailsTheEntry)
 
 TEST_F(EraseEngine, StopDuringTheSecondOfFiveLeavesTheRestUntouched)
 {
-    const QStringList paths = {file("1.txt"), file("2-block.txt"), file("3.txt"), file("4.txt"), file("5.txt")};
+    const QStringList paths = {file("1.txt"), file("2-block.txt"), file("3.txt"), file("4.txt"),
+                               file("5.txt")};
     m_recorder.onProgress = [&] {
         // Stop once srm runs on the second entry.
         if (m_recorder.progress.size() == 2)

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <sstream>
 
-
 namespace {
 
 using srm::EraseLevel;
@@ -23,7 +22,8 @@ struct Pass {
 };
 
 // Erases path with the given level and block size, recording the file after every pass.
-std::vector<Pass> eraseAndWatch(const QString& path, EraseLevel level, bool zero, std::size_t blockSize, bool* ok)
+std::vector<Pass> eraseAndWatch(const QString& path, EraseLevel level, bool zero, std::size_t blockSize,
+                                bool* ok)
 {
     srm::EraseOptions options;
     options.level = level;
@@ -50,7 +50,10 @@ bool filledWith(const QByteArray& content, const std::vector<unsigned char>& byt
     return true;
 }
 
-ErasePattern fixed(std::vector<unsigned char> b) { return ErasePattern::fixed(std::move(b)); }
+ErasePattern fixed(std::vector<unsigned char> b)
+{
+    return ErasePattern::fixed(std::move(b));
+}
 
 // Four random passes, the 27 fixed patterns of the method in any order, four random passes.
 bool isGutmannSequence(const std::vector<ErasePattern>& passes)
@@ -62,7 +65,9 @@ bool isGutmannSequence(const std::vector<ErasePattern>& passes)
     for (int i : {0, 1, 2, 3, 31, 32, 33, 34})
         if (!passes[i].random)
             return false;
-    auto byBytes = [](const ErasePattern& a, const ErasePattern& b) { return a.bytes < b.bytes; };
+    auto byBytes = [](const ErasePattern& a, const ErasePattern& b) {
+        return a.bytes < b.bytes;
+    };
     std::vector<ErasePattern> middle(passes.begin() + 4, passes.begin() + 31);
     std::vector<ErasePattern> expected(reference.begin() + 4, reference.begin() + 31);
     std::sort(middle.begin(), middle.end(), byBytes);
@@ -116,15 +121,17 @@ TEST_P(EraseLevelPasses, WritesEveryPassOfTheLevelOverTheWholeFile)
 
 const ErasePattern R = ErasePattern::randomData();
 
-INSTANTIATE_TEST_SUITE_P(
-    Levels, EraseLevelPasses,
-    ::testing::Values(LevelCase{"Simple", EraseLevel::Simple, false, {R}},
-                      LevelCase{"SimpleZero", EraseLevel::Simple, true, {R, fixed({0})}},
-                      LevelCase{"DoE", EraseLevel::DoE, false, {R, R, fixed({0xff})}},
-                      LevelCase{"DoD7", EraseLevel::DoD7, true,
-                                {fixed({0xf6}), fixed({0}), fixed({0xff}), R, fixed({0}), fixed({0xff}), R, fixed({0})}},
-                      LevelCase{"Gutmann", EraseLevel::Gutmann, false, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Levels, EraseLevelPasses,
+                         ::testing::Values(LevelCase{"Simple", EraseLevel::Simple, false, {R}},
+                                           LevelCase{"SimpleZero", EraseLevel::Simple, true, {R, fixed({0})}},
+                                           LevelCase{"DoE", EraseLevel::DoE, false, {R, R, fixed({0xff})}},
+                                           LevelCase{"DoD7",
+                                                     EraseLevel::DoD7,
+                                                     true,
+                                                     {fixed({0xf6}), fixed({0}), fixed({0xff}), R, fixed({0}),
+                                                      fixed({0xff}), R, fixed({0})}},
+                                           LevelCase{"Gutmann", EraseLevel::Gutmann, false, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ErasePasses, GutmannHasTheTwentySevenFixedPatternsOnce)
 {

@@ -65,8 +65,8 @@ TEST_P(SrmFlags, OverwritesThroughEveryNameAndRemovesTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Srm, SrmFlags,
-                         ::testing::Values(FlagCase{"-fsvrz", 2}, FlagCase{"-fEvrz", 4}, FlagCase{"-fmvrz", 8},
-                                           FlagCase{"-fvrz", 36}),
+                         ::testing::Values(FlagCase{"-fsvrz", 2}, FlagCase{"-fEvrz", 4},
+                                           FlagCase{"-fmvrz", 8}, FlagCase{"-fvrz", 36}),
                          [](const auto& info) { return std::string(info.param.flag + 1); });
 
 TEST(Srm, UnlinksALinkAndLeavesItsTargetAlone)

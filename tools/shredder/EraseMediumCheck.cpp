@@ -30,8 +30,10 @@ QString EraseMediumCheck::warningFor(const FileObjList& records)
     }
     QStringList lines;
     if (solidState)
-        lines << QStringLiteral("所选项目位于固态硬盘上：固态硬盘会把新数据写到别处，覆盖写入无法保证旧数据被彻底清除。");
+        lines << QStringLiteral(
+            "所选项目位于固态硬盘上：固态硬盘会把新数据写到别处，覆盖写入无法保证旧数据被彻底清除。");
     if (copyOnWrite)
-        lines << QStringLiteral("所选项目位于写时复制文件系统（btrfs、zfs）上：覆盖的数据会写到新的位置，旧的数据块可能仍留在磁盘上。");
+        lines << QStringLiteral("所选项目位于写时复制文件系统（btrfs、zfs）上：覆盖的数据会写到新的位置，旧的"
+                                "数据块可能仍留在磁盘上。");
     return lines.join(QLatin1Char('\n'));
 }

@@ -15,7 +15,7 @@ struct FileObj {
     quint64 size = 0; // bytes, from the item's own attributes (0 for folders in the shred list)
     bool isDir = false;
     bool isSelect = true;
-    QString failStr;  // "Success"/"Fail" from the engine, "Erased"/"Failed" from the final check
+    QString failStr; // "Success"/"Fail" from the engine, "Erased"/"Failed" from the final check
 
     // A record for the item at path, read without following a symbolic link (a link is an item
     // of its own, never the folder it points to). listRecord gives folders size 0, as the shred

@@ -49,7 +49,8 @@ QPushButton* button(const QString& text, const QString& style, QWidget* parent)
 
 } // namespace
 
-FileShareController::FileShareController(QWidget* parent) : QObject(parent), m_view(new QStackedWidget(parent))
+FileShareController::FileShareController(QWidget* parent)
+    : QObject(parent), m_view(new QStackedWidget(parent))
 {
     m_view->setObjectName(QStringLiteral("FileShareController"));
     m_view->setStyleSheet(QStringLiteral("QStackedWidget#FileShareController { background: white; }"));
@@ -71,9 +72,15 @@ FileShareController::~FileShareController()
         m_removeFileAndFolder->setDelegate(nullptr);
 }
 
-QWidget* FileShareController::getView() { return m_view; }
+QWidget* FileShareController::getView()
+{
+    return m_view;
+}
 
-QWidget* FileShareController::currentPage() const { return m_view->currentWidget(); }
+QWidget* FileShareController::currentPage() const
+{
+    return m_view->currentWidget();
+}
 
 void FileShareController::buildStartPage()
 {
@@ -83,7 +90,8 @@ void FileShareController::buildStartPage()
     v->setContentsMargins(40, 36, 40, 40);
     v->setSpacing(6);
     auto* title = titleLabel(QStringLiteral("文件擦除"), 22, "#333333", m_startPage);
-    auto* subtitle = titleLabel(QStringLiteral("多次覆盖文件内容后再删除，让文件无法被恢复"), 13, "#999999", m_startPage);
+    auto* subtitle =
+        titleLabel(QStringLiteral("多次覆盖文件内容后再删除，让文件无法被恢复"), 13, "#999999", m_startPage);
     title->setAlignment(Qt::AlignCenter);
     subtitle->setAlignment(Qt::AlignCenter);
     v->addWidget(title);
@@ -132,9 +140,10 @@ void FileShareController::buildListPage()
     m_table->setIconSize({16, 16});
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(30);
-    m_table->setStyleSheet(QStringLiteral("QTableView { border: 1px solid #E3E3E3; color: #333333;"
-                                          " alternate-background-color: #FAFAFA; selection-background-color: #E4F4E2;"
-                                          " selection-color: #333333; }"));
+    m_table->setStyleSheet(
+        QStringLiteral("QTableView { border: 1px solid #E3E3E3; color: #333333;"
+                       " alternate-background-color: #FAFAFA; selection-background-color: #E4F4E2;"
+                       " selection-color: #333333; }"));
     QHeaderView* header = m_table->horizontalHeader();
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
@@ -192,7 +201,8 @@ void FileShareController::placeSelectAllButton()
     const int w = header->sectionSize(FileShareListModel::CheckBox);
     // Over the rows' check boxes, which sit at the cell's left margin.
     const int margin = m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1;
-    m_selectAll->move(x + qMin(margin, w - m_selectAll->width()), (header->height() - m_selectAll->height()) / 2);
+    m_selectAll->move(x + qMin(margin, w - m_selectAll->width()),
+                      (header->height() - m_selectAll->height()) / 2);
 }
 
 void FileShareController::openChooser()
@@ -205,8 +215,9 @@ void FileShareController::addPathArr(const QStringList& paths)
     if (paths.isEmpty())
         return;
     const platform::VolumeInfo volume = platform::current().fileSystems().volumeInfo(paths.first());
-    blog("Result:%i Volume: %@, Removable:%i, W:%i, Unmountable:%i, Desc:%@, type:%@", volume.result, volume.volume,
-         volume.removable, volume.writable, volume.unmountable, volume.description, volume.type);
+    blog("Result:%i Volume: %@, Removable:%i, W:%i, Unmountable:%i, Desc:%@, type:%@", volume.result,
+         volume.volume, volume.removable, volume.writable, volume.unmountable, volume.description,
+         volume.type);
     if (volume.type.contains(QLatin1String("ntfs")) || volume.type.contains(QLatin1String("NTFS"))) {
         auto* notice = new NTFSWindowController(m_view->window());
         notice->setAttribute(Qt::WA_DeleteOnClose);
@@ -240,8 +251,8 @@ void FileShareController::reloadList()
 
 int FileShareController::returnSelectAllState() const
 {
-    const qsizetype selected =
-        std::count_if(m_valueArr.cbegin(), m_valueArr.cend(), [](const FileObjPtr& r) { return r->isSelect; });
+    const qsizetype selected = std::count_if(m_valueArr.cbegin(), m_valueArr.cend(),
+                                             [](const FileObjPtr& r) { return r->isSelect; });
     return int(TriStateSelection::stateFor(selected, m_valueArr.size()));
 }
 
@@ -255,8 +266,8 @@ void FileShareController::changeSelectAllButtonState()
 
 void FileShareController::setAllSelectOrNoSelect()
 {
-    const qsizetype selected =
-        std::count_if(m_valueArr.cbegin(), m_valueArr.cend(), [](const FileObjPtr& r) { return r->isSelect; });
+    const qsizetype selected = std::count_if(m_valueArr.cbegin(), m_valueArr.cend(),
+                                             [](const FileObjPtr& r) { return r->isSelect; });
     const std::optional<bool> selectAll = TriStateSelection::clickSelectsAll(selected, m_valueArr.size());
     if (!selectAll)
         return;
@@ -330,7 +341,10 @@ void FileShareController::removeProgress(float percent, const QString& path)
         Qt::QueuedConnection);
 }
 
-void FileShareController::haveFailEraser() { m_isFailedEraser = true; }
+void FileShareController::haveFailEraser()
+{
+    m_isFailedEraser = true;
+}
 
 void FileShareController::removeObjEnd(const FileObjList&)
 {

@@ -33,7 +33,10 @@ int FileShareListModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(m_records.size());
 }
 
-int FileShareListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int FileShareListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QIcon FileShareListModel::iconFor(const FileObj& record) const
 {
@@ -46,7 +49,8 @@ QIcon FileShareListModel::iconFor(const FileObj& record) const
     auto it = m_iconCache.constFind(ext);
     if (it != m_iconCache.constEnd())
         return *it;
-    const QMimeType mime = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + ext, QMimeDatabase::MatchExtension);
+    const QMimeType mime =
+        QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + ext, QMimeDatabase::MatchExtension);
     const QIcon icon = QIcon::fromTheme(mime.iconName(), provider.icon(QAbstractFileIconProvider::File));
     m_iconCache.insert(ext, icon);
     return icon;
@@ -60,7 +64,8 @@ QVariant FileShareListModel::data(const QModelIndex& index, int role) const
     switch (index.column()) {
     case CheckBox:
         if (role == Qt::DecorationRole)
-            return ImageLib::icon(r.isSelect ? QStringLiteral("checkbox-checked") : QStringLiteral("checkbox-unsel"));
+            return ImageLib::icon(r.isSelect ? QStringLiteral("checkbox-checked")
+                                             : QStringLiteral("checkbox-unsel"));
         if (role == SelectedRole)
             return r.isSelect;
         break;

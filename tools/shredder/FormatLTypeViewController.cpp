@@ -21,9 +21,10 @@ FormatLTypeViewController::FormatLTypeViewController(QWidget* parent)
         row->setFlat(true);
         row->setCursor(Qt::PointingHandCursor);
         row->setFixedHeight(26);
-        row->setStyleSheet(QStringLiteral("QPushButton { color: white; text-align: left; padding-left: 10px;"
-                                          " border: none; font-size: 13px; }"
-                                          "QPushButton:hover { background: rgba(78,187,71,200); border-radius: 4px; }"));
+        row->setStyleSheet(
+            QStringLiteral("QPushButton { color: white; text-align: left; padding-left: 10px;"
+                           " border: none; font-size: 13px; }"
+                           "QPushButton:hover { background: rgba(78,187,71,200); border-radius: 4px; }"));
         connect(row, &QPushButton::clicked, this, [this, row] { selectSortType(row->objectName().toInt()); });
         layout->addWidget(row);
         m_rows << row;
@@ -31,7 +32,10 @@ FormatLTypeViewController::FormatLTypeViewController(QWidget* parent)
     setFixedSize(270, layout->contentsMargins().top() * 2 + 26 * EraseLevel::kCount);
 }
 
-QPushButton* FormatLTypeViewController::rowButton(int tag) const { return m_rows.value(tag); }
+QPushButton* FormatLTypeViewController::rowButton(int tag) const
+{
+    return m_rows.value(tag);
+}
 
 void FormatLTypeViewController::selectSortType(int tag)
 {

@@ -17,14 +17,15 @@ NTFSWindowController::NTFSWindowController(QWidget* parent)
     setWindowTitle(QStringLiteral("提示"));
     setModal(true);
     setFixedSize(400, 190);
-    auto* text = new QLabel(QStringLiteral("所选项目位于 NTFS 格式的磁盘上，文件擦除暂不支持这类磁盘，未添加任何项目。"),
-                            this);
+    auto* text = new QLabel(
+        QStringLiteral("所选项目位于 NTFS 格式的磁盘上，文件擦除暂不支持这类磁盘，未添加任何项目。"), this);
     text->setWordWrap(true);
     QFont f = text->font();
     f.setPixelSize(14);
     text->setFont(f);
     text->setStyleSheet(QStringLiteral("color: #333333;"));
-    m_link->setText(QStringLiteral("<a href=\"support\" style=\"color:#4EBB47;\">需要帮助？联系技术支持</a>"));
+    m_link->setText(
+        QStringLiteral("<a href=\"support\" style=\"color:#4EBB47;\">需要帮助？联系技术支持</a>"));
     m_link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     m_link->setCursor(Qt::PointingHandCursor);
     m_ok->setObjectName(QStringLiteral("okButton"));
@@ -55,7 +56,8 @@ void NTFSWindowController::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    p.drawPixmap(QRect(0, 0, width(), 30), ImageLib::pixmap(QStringLiteral("bg_title_bar"), {width(), 30}, devicePixelRatioF()));
+    p.drawPixmap(QRect(0, 0, width(), 30),
+                 ImageLib::pixmap(QStringLiteral("bg_title_bar"), {width(), 30}, devicePixelRatioF()));
     p.setPen(QColor(0x66, 0x66, 0x66));
     p.drawText(QRect(0, 0, width(), 30), Qt::AlignCenter, QStringLiteral("提示"));
 }

@@ -18,9 +18,15 @@
 
 namespace {
 
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
 
-bool lstatPath(const QString& path, struct stat* st) { return ::lstat(native(path).constData(), st) == 0; }
+bool lstatPath(const QString& path, struct stat* st)
+{
+    return ::lstat(native(path).constData(), st) == 0;
+}
 
 bool isEmptyFolder(const QString& path)
 {
@@ -53,12 +59,15 @@ bool isDeletableFileAtPath(const QString& path)
     return ::access(native(parent).constData(), W_OK | X_OK) == 0;
 }
 
-bool isRefusedPath(const QString& path) { return path.isEmpty() || QDir::cleanPath(path) == QLatin1String("/"); }
+bool isRefusedPath(const QString& path)
+{
+    return path.isEmpty() || QDir::cleanPath(path) == QLatin1String("/");
+}
 
 void appendContents(const QString& folder, FileObjList* out)
 {
-    const QStringList names =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names) {
         const FileObjPtr entry = FileObj::fileObjWithPath(folder + QLatin1Char('/') + name, false);
         if (entry->isDir && entry->type == QLatin1String("Folder") && !isEmptyFolder(entry->url))
@@ -106,7 +115,10 @@ FileObjList RemoveFileAndFolder::checkErased(const FileObjList& records)
     return checked;
 }
 
-int RemoveFileAndFolder::getEraserTimes() { return EraseLevel::storedPassCount(); }
+int RemoveFileAndFolder::getEraserTimes()
+{
+    return EraseLevel::storedPassCount();
+}
 
 bool RemoveFileAndFolder::checkPermissions(const QString& path)
 {
@@ -228,7 +240,8 @@ void RemoveFileAndFolder::srmEnded(bool launched)
     const FileObjPtr entry = m_deleteErrorArr.last();
     // srm's own verdict counts too: an item still in place was not erased, whatever the
     // permission check said (a stop leaves the current item too).
-    const bool succeeded = launched && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    const bool succeeded =
+        launched && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
     struct stat st;
     if (!succeeded && lstatPath(entry->url, &st) && entry->failStr != QLatin1String("Fail")) {
         blog("--srm failed--------%@ %@", entry->url, QString::fromLocal8Bit(process->readAll()).trimmed());

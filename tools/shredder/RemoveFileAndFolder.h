@@ -16,7 +16,11 @@ class RemoveFileAndFolderDelegate {
 public:
     virtual ~RemoveFileAndFolderDelegate() = default;
     // The entry at path is about to be erased; percent of the list done so far.
-    virtual void removeProgress(float percent, const QString& path) { Q_UNUSED(percent) Q_UNUSED(path) }
+    virtual void removeProgress(float percent, const QString& path)
+    {
+        Q_UNUSED(percent)
+        Q_UNUSED(path)
+    }
     // An entry failed.
     virtual void haveFailEraser() {}
     // Once, at the end: every processed entry in order.

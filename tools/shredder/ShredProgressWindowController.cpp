@@ -19,7 +19,8 @@ const QString kPrimaryStyle = QStringLiteral(
     "QPushButton:pressed { background: #3FA039; } QPushButton:disabled { background: #BFE3BC; }");
 const QString kSecondaryStyle = QStringLiteral(
     "QPushButton { background: white; color: #666666; border: 1px solid #CCCCCC; border-radius: 4px;"
-    " padding: 5px 22px; } QPushButton:pressed { background: #F0F0F0; } QPushButton:disabled { color: #BBBBBB; }");
+    " padding: 5px 22px; } QPushButton:pressed { background: #F0F0F0; } QPushButton:disabled { color: "
+    "#BBBBBB; }");
 
 QLabel* makeLabel(const QString& text, int pixelSize, const QString& color, QWidget* parent)
 {
@@ -43,8 +44,8 @@ QPushButton* makeButton(const QString& text, const QString& style, QWidget* pare
 } // namespace
 
 ShredProgressWindowController::ShredProgressWindowController(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_title(makeLabel(QString(), 13, "#666666", this)),
-      m_stack(new QStackedWidget(this))
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      m_title(makeLabel(QString(), 13, "#666666", this)), m_stack(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("ShredProgressWindowController"));
     setWindowTitle(QStringLiteral("文件擦除"));
@@ -68,8 +69,8 @@ ShredProgressWindowController::ShredProgressWindowController(QWidget* parent)
         top->addWidget(art, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->addWidget(makeLabel(QStringLiteral("确定要擦除所选项目吗？"), 16, "#333333", m_makeSureView));
-        texts->addWidget(makeLabel(QStringLiteral("擦除会多次覆盖文件内容后再删除，擦除后的文件无法恢复。"), 12,
-                                   "#666666", m_makeSureView));
+        texts->addWidget(makeLabel(QStringLiteral("擦除会多次覆盖文件内容后再删除，擦除后的文件无法恢复。"),
+                                   12, "#666666", m_makeSureView));
         auto* level = new QHBoxLayout;
         level->addWidget(makeLabel(QStringLiteral("擦除级别："), 12, "#666666", m_makeSureView));
         m_formatTypeText = makeLabel(QString(), 12, "#333333", m_makeSureView);
@@ -113,8 +114,9 @@ ShredProgressWindowController::ShredProgressWindowController(QWidget* parent)
         m_progress->setRange(0, 100);
         m_progress->setTextVisible(false);
         m_progress->setFixedHeight(8);
-        m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: #E6E6E6; border: none; border-radius: 4px; }"
-                                                 "QProgressBar::chunk { background: #4EBB47; border-radius: 4px; }"));
+        m_progress->setStyleSheet(
+            QStringLiteral("QProgressBar { background: #E6E6E6; border: none; border-radius: 4px; }"
+                           "QProgressBar::chunk { background: #4EBB47; border-radius: 4px; }"));
         m_pathLabel = makeLabel(QString(), 11, "#999999", m_progressBlowView);
         m_pathLabel->setWordWrap(false);
         m_pathLabel->setMinimumWidth(1);
@@ -184,7 +186,10 @@ QWidget* ShredProgressWindowController::makeResultView(const QString& image, QLa
     return view;
 }
 
-QWidget* ShredProgressWindowController::currentView() const { return m_stack->currentWidget(); }
+QWidget* ShredProgressWindowController::currentView() const
+{
+    return m_stack->currentWidget();
+}
 
 void ShredProgressWindowController::showView(QWidget* view, bool withProductTitle)
 {
@@ -233,7 +238,10 @@ void ShredProgressWindowController::changeProgressValue(int percent, const QStri
     m_pathLabel->setToolTip(path);
 }
 
-void ShredProgressWindowController::showSeccView() { showView(m_successBlowView, true); }
+void ShredProgressWindowController::showSeccView()
+{
+    showView(m_successBlowView, true);
+}
 
 void ShredProgressWindowController::showFailView(const QString& note, const QStringList& failedItems)
 {
