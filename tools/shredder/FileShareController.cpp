@@ -7,6 +7,7 @@
 #include "tools/shredder/FileDropView.h"
 #include "tools/shredder/FileShareListModel.h"
 #include "tools/shredder/NTFSWindowController.h"
+#include "tools/shredder/ShredWidgets.h"
 #include "widgets/SelectAllButton.h"
 
 #include <QDir>
@@ -19,35 +20,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString kPrimaryStyle = QStringLiteral(
-    "QPushButton { background: #4EBB47; color: white; border: none; border-radius: 4px; padding: 7px 26px;"
-    " font-size: 14px; } QPushButton:pressed { background: #3FA039; }"
-    " QPushButton:disabled { background: #BFE3BC; }");
-const QString kSecondaryStyle = QStringLiteral(
-    "QPushButton { background: white; color: #666666; border: 1px solid #CCCCCC; border-radius: 4px;"
-    " padding: 6px 16px; } QPushButton:pressed { background: #F0F0F0; }");
-
-QLabel* titleLabel(const QString& text, int pixelSize, const QString& color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    QFont f = label->font();
-    f.setPixelSize(pixelSize);
-    label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color));
-    return label;
-}
-
-QPushButton* button(const QString& text, const QString& style, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setStyleSheet(style);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
-} // namespace
+using ShredWidgets::label;
+using ShredWidgets::primaryButton;
+using ShredWidgets::secondaryButton;
 
 FileShareController::FileShareController(QWidget* parent)
     : QObject(parent), m_view(new QStackedWidget(parent))
@@ -89,9 +64,9 @@ void FileShareController::buildStartPage()
     auto* v = new QVBoxLayout(m_startPage);
     v->setContentsMargins(40, 36, 40, 40);
     v->setSpacing(6);
-    auto* title = titleLabel(QStringLiteral("文件擦除"), 22, "#333333", m_startPage);
+    auto* title = label(QStringLiteral("文件擦除"), 22, "#333333", m_startPage);
     auto* subtitle =
-        titleLabel(QStringLiteral("多次覆盖文件内容后再删除，让文件无法被恢复"), 13, "#999999", m_startPage);
+        label(QStringLiteral("多次覆盖文件内容后再删除，让文件无法被恢复"), 13, "#999999", m_startPage);
     title->setAlignment(Qt::AlignCenter);
     subtitle->setAlignment(Qt::AlignCenter);
     v->addWidget(title);
@@ -100,7 +75,7 @@ void FileShareController::buildStartPage()
     m_startDrop = new FileDropView(FileDropView::Size::Large, m_startPage);
     v->addWidget(m_startDrop, 0, Qt::AlignHCenter);
     v->addSpacing(24);
-    auto* add = button(QStringLiteral("添加"), kPrimaryStyle, m_startPage);
+    auto* add = primaryButton(QStringLiteral("添加"), m_startPage);
     add->setObjectName(QStringLiteral("startAddButton"));
     add->setMinimumWidth(140);
     v->addWidget(add, 0, Qt::AlignHCenter);
@@ -120,8 +95,8 @@ void FileShareController::buildListPage()
     v->setContentsMargins(20, 14, 20, 16);
     v->setSpacing(10);
     auto* top = new QHBoxLayout;
-    top->addWidget(titleLabel(QStringLiteral("文件擦除"), 18, "#333333", m_listPage));
-    m_countLabel = titleLabel(QString(), 12, "#999999", m_listPage);
+    top->addWidget(label(QStringLiteral("文件擦除"), 18, "#333333", m_listPage));
+    m_countLabel = label(QString(), 12, "#999999", m_listPage);
     top->addWidget(m_countLabel, 0, Qt::AlignBottom);
     top->addStretch(1);
     v->addLayout(top);
@@ -162,14 +137,14 @@ void FileShareController::buildListPage()
     v->addWidget(m_table, 1);
 
     auto* bottom = new QHBoxLayout;
-    auto* back = button(QStringLiteral("返回"), kSecondaryStyle, m_listPage);
+    auto* back = secondaryButton(QStringLiteral("返回"), m_listPage);
     back->setObjectName(QStringLiteral("backButton"));
-    auto* clear = button(QStringLiteral("清空列表"), kSecondaryStyle, m_listPage);
+    auto* clear = secondaryButton(QStringLiteral("清空列表"), m_listPage);
     clear->setObjectName(QStringLiteral("emptyListButton"));
-    auto* add = button(QStringLiteral("添加"), kSecondaryStyle, m_listPage);
+    auto* add = secondaryButton(QStringLiteral("添加"), m_listPage);
     add->setObjectName(QStringLiteral("listAddButton"));
     m_listDrop = new FileDropView(FileDropView::Size::Small, m_listPage);
-    m_erase = button(QStringLiteral("擦除"), kPrimaryStyle, m_listPage);
+    m_erase = primaryButton(QStringLiteral("擦除"), m_listPage);
     m_erase->setObjectName(QStringLiteral("eraseButton"));
     bottom->addWidget(back);
     bottom->addWidget(clear);

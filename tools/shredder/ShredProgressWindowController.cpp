@@ -1,6 +1,7 @@
 #include "tools/shredder/ShredProgressWindowController.h"
 
 #include "tools/shredder/EraseLevel.h"
+#include "tools/shredder/ShredWidgets.h"
 #include "widgets/ImageLib.h"
 
 #include <QHBoxLayout>
@@ -14,31 +15,11 @@
 
 namespace {
 
-const QString kPrimaryStyle = QStringLiteral(
-    "QPushButton { background: #4EBB47; color: white; border: none; border-radius: 4px; padding: 6px 22px; }"
-    "QPushButton:pressed { background: #3FA039; } QPushButton:disabled { background: #BFE3BC; }");
-const QString kSecondaryStyle = QStringLiteral(
-    "QPushButton { background: white; color: #666666; border: 1px solid #CCCCCC; border-radius: 4px;"
-    " padding: 5px 22px; } QPushButton:pressed { background: #F0F0F0; } QPushButton:disabled { color: "
-    "#BBBBBB; }");
-
 QLabel* makeLabel(const QString& text, int pixelSize, const QString& color, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    QFont f = label->font();
-    f.setPixelSize(pixelSize);
-    label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color));
+    QLabel* label = ShredWidgets::label(text, pixelSize, color, parent);
     label->setWordWrap(true);
     return label;
-}
-
-QPushButton* makeButton(const QString& text, const QString& style, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setStyleSheet(style);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
 }
 
 } // namespace
@@ -94,8 +75,8 @@ ShredProgressWindowController::ShredProgressWindowController(QWidget* parent)
         v->addStretch(1);
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
-        m_cancel = makeButton(QStringLiteral("取消"), kSecondaryStyle, m_makeSureView);
-        m_continue = makeButton(QStringLiteral("继续"), kPrimaryStyle, m_makeSureView);
+        m_cancel = ShredWidgets::secondaryButton(QStringLiteral("取消"), m_makeSureView);
+        m_continue = ShredWidgets::primaryButton(QStringLiteral("继续"), m_makeSureView);
         buttons->addWidget(m_cancel);
         buttons->addWidget(m_continue);
         v->addLayout(buttons);
@@ -120,7 +101,7 @@ ShredProgressWindowController::ShredProgressWindowController(QWidget* parent)
         m_pathLabel = makeLabel(QString(), 11, "#999999", m_progressBlowView);
         m_pathLabel->setWordWrap(false);
         m_pathLabel->setMinimumWidth(1);
-        m_stop = makeButton(QStringLiteral("停止"), kSecondaryStyle, m_progressBlowView);
+        m_stop = ShredWidgets::secondaryButton(QStringLiteral("停止"), m_progressBlowView);
         v->addStretch(1);
         v->addWidget(m_shredNodeLabel);
         v->addWidget(m_cancelNodeLabel);
@@ -178,7 +159,7 @@ QWidget* ShredProgressWindowController::makeResultView(const QString& image, QLa
     v->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* ok = makeButton(QStringLiteral("确定"), kPrimaryStyle, view);
+    auto* ok = ShredWidgets::primaryButton(QStringLiteral("确定"), view);
     ok->setObjectName(QStringLiteral("okButton"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(ok);
