@@ -11,7 +11,7 @@
 #include "tools/shredder/FileDropView.h"
 #include "tools/shredder/FileShareListModel.h"
 #include "tools/shredder/NTFSWindowController.h"
-#include "widgets/SelectAllButton.h"
+#include "tools/shredder/ShredSelectAllButton.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -166,7 +166,7 @@ TEST_F(ShredScreen, AnNtfsFirstPathRefusesTheWholeAddition)
 TEST_F(ShredScreen, SelectAllFollowsTheChecksAndGatesErase)
 {
     m_controller->addPathArr({file("1"), file("2"), file("3")});
-    SelectAllButton* all = m_controller->selectAllButton();
+    ShredSelectAllButton* all = m_controller->selectAllButton();
     EXPECT_EQ(all->imageName(), "checkbox-checked");
     EXPECT_TRUE(m_controller->eraseButton()->isEnabled());
 
@@ -217,6 +217,7 @@ TEST_F(ShredScreen, ErasingTwoOfThreeLeavesTheUncheckedOne)
         EXPECT_EQ(r->failStr, "Erased");
     EXPECT_EQ(m_controller->currentPage(), m_controller->startPage());
     EXPECT_FALSE(m_controller->eraseButton()->isEnabled());
+    EXPECT_EQ(m_controller->selectAllButton()->imageName(), "checkbox_no");
     EXPECT_FALSE(m_controller->isCanClick());
 
     w->okButton()->click();

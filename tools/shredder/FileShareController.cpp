@@ -7,8 +7,8 @@
 #include "tools/shredder/FileDropView.h"
 #include "tools/shredder/FileShareListModel.h"
 #include "tools/shredder/NTFSWindowController.h"
+#include "tools/shredder/ShredSelectAllButton.h"
 #include "tools/shredder/ShredWidgets.h"
-#include "widgets/SelectAllButton.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -130,7 +130,7 @@ void FileShareController::buildListPage()
     header->resizeSection(FileShareListModel::Type, 70);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setFixedHeight(28);
-    m_selectAll = new SelectAllButton(header);
+    m_selectAll = new ShredSelectAllButton(header);
     m_selectAll->setObjectName(QStringLiteral("selectAllButton"));
     connect(header, &QHeaderView::sectionResized, this, &FileShareController::placeSelectAllButton);
     connect(header, &QHeaderView::geometriesChanged, this, &FileShareController::placeSelectAllButton);
@@ -155,7 +155,7 @@ void FileShareController::buildListPage()
     bottom->addWidget(m_erase);
     v->addLayout(bottom);
 
-    connect(m_selectAll, &SelectAllButton::clicked, this, &FileShareController::setAllSelectOrNoSelect);
+    connect(m_selectAll, &ShredSelectAllButton::clicked, this, &FileShareController::setAllSelectOrNoSelect);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == FileShareListModel::CheckBox)
             toggleRecord(index.row());
@@ -234,7 +234,6 @@ int FileShareController::returnSelectAllState() const
 void FileShareController::changeSelectAllButtonState()
 {
     m_aSelectAllState = TriStateSelection::State(returnSelectAllState());
-    m_selectAll->setUnusable(false);
     m_selectAll->setState(m_aSelectAllState);
     m_erase->setEnabled(TriStateSelection::actionEnabled(m_aSelectAllState));
 }
@@ -347,7 +346,7 @@ void FileShareController::showEndShred()
             m_shredProgessWC->showFailView(QStringLiteral("以下项目未能擦除："), failed);
     }
     m_erase->setEnabled(false);
-    m_selectAll->setUnusable(true);
+    m_selectAll->showNoImage();
     blog("----%@", QStringLiteral("(") + logged.join(QStringLiteral(", ")) + QStringLiteral(")"));
 
     FileObjList kept;

@@ -21,7 +21,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
-class SelectAllButton;
+class ShredSelectAllButton;
 
 class FileShareController : public QObject,
                             public ModuleController,
@@ -71,7 +71,7 @@ public:
     QWidget* currentPage() const;
     QTableView* tableView() const { return m_table; }
     FileShareListModel* model() const { return m_model; }
-    SelectAllButton* selectAllButton() const { return m_selectAll; }
+    ShredSelectAllButton* selectAllButton() const { return m_selectAll; }
     QPushButton* eraseButton() const { return m_erase; }
     FileDropView* startDropView() const { return m_startDrop; }
     FileDropView* listDropView() const { return m_listDrop; }
@@ -91,7 +91,7 @@ private:
     FileDropView* m_listDrop = nullptr;
     QTableView* m_table = nullptr;
     FileShareListModel* m_model = nullptr;
-    SelectAllButton* m_selectAll = nullptr;
+    ShredSelectAllButton* m_selectAll = nullptr;
     QPushButton* m_erase = nullptr;
     QLabel* m_countLabel = nullptr;
 
