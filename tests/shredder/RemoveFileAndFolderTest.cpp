@@ -232,14 +232,28 @@ TEST_F(EraseEngine, FailuresAreReportedNotSkipped)
     EXPECT_TRUE(log.contains("rm file fail " + vanished));
 }
 
-TEST_F(EraseEngine, AMissingSrmFailsTheEntry)
+TEST_F(EraseEngine, AnSrmThatCannotRunFailsTheEntry)
 {
-    QFile::remove(m_resources + "/srm");
-    const QString f = file("f.txt");
-    const FileObjList done = erase(records({f}));
-    EXPECT_EQ(results(done), QStringList{"Fail"});
-    EXPECT_EQ(m_recorder.fails, 1);
-    EXPECT_TRUE(QFileInfo::exists(f));
+    const QString srm = m_resources + "/srm";
+    const QList<std::function<void()>> breakages = {
+        [&] { QFile::remove(srm); },
+        [&] { QFile::setPermissions(srm, QFile::ReadOwner | QFile::WriteOwner); },
+        [&] { // executable, but not a program the system can start
+            TestEnv::writeFile(srm, QByteArray("\x7f"
+                                               "ELF not really",
+                                               14));
+            QFile::setPermissions(srm, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        },
+    };
+    for (const auto& breakSrm : breakages) {
+        breakSrm();
+        m_recorder = Recorder();
+        const QString f = file("f.txt");
+        const FileObjList done = erase(records({f}));
+        EXPECT_EQ(results(done), QStringList{"Fail"});
+        EXPECT_EQ(m_recorder.fails, 1);
+        EXPECT_TRUE(QFileInfo::exists(f));
+    }
 }
 
 TEST_F(EraseEngine, StopDuringTheSecondOfFiveLeavesTheRestUntouched)

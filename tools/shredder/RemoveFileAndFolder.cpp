@@ -218,10 +218,14 @@ void RemoveFileAndFolder::startSrm(const FileObjPtr& entry)
     m_pEraser = new QProcess(this);
     m_pEraser->setProcessChannelMode(QProcess::MergedChannels);
     connect(m_pEraser, &QProcess::finished, this, [this] { srmEnded(true); });
-    connect(m_pEraser, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            srmEnded(false);
-    });
+    // Queued: a start failure may be reported from inside start(), before this entry is judged.
+    connect(
+        m_pEraser, &QProcess::errorOccurred, this,
+        [this](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                srmEnded(false);
+        },
+        Qt::QueuedConnection);
     m_pEraser->start(srm, {flag, m_filePathStr});
 
     if (isDeletableFileAtPath(m_filePathStr) && checkPermissions(m_filePathStr)) {
