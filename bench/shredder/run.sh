@@ -21,7 +21,8 @@ trap 'rm -rf "$dir"' EXIT
 file="$dir/large.bin"
 
 now() { date +%s.%N; }
-rate() { awk -v mib="$size_mib" -v s="$1" 'BEGIN { printf "%.0f MB/s (%.2f s)", mib * 1.048576 / s, s }'; }
+# The rate of writing the file between two times from now().
+rate() { awk -v mib="$size_mib" -v a="$1" -v b="$2" 'BEGIN { s = b - a; printf "%.0f MB/s (%.2f s)", mib * 1.048576 / s, s }'; }
 
 echo "file system: $(stat -f -c %T "$dir"), file: $size_mib MiB"
 dd if=/dev/zero of="$file" bs=4M count=$((size_mib / 4)) conv=fdatasync status=none
@@ -32,12 +33,12 @@ cat "$dir/random.src" >/dev/null
 t0=$(now)
 dd if=/dev/zero of="$file" bs=4M count=$((size_mib / 4)) conv=notrunc,fdatasync status=none
 t1=$(now)
-echo "dd  zeros,  conv=notrunc,fdatasync:    $(rate "$(echo "$t1 - $t0" | bc)")"
+echo "dd  zeros,  conv=notrunc,fdatasync:    $(rate "$t0" "$t1")"
 
 t0=$(now)
 dd if="$dir/random.src" of="$file" bs=4M count=$((size_mib / 4)) conv=notrunc,fdatasync status=none
 t1=$(now)
-echo "dd  random, conv=notrunc,fdatasync:    $(rate "$(echo "$t1 - $t0" | bc)")"
+echo "dd  random, conv=notrunc,fdatasync:    $(rate "$t0" "$t1")"
 
 # The pass ends when srm reports it (after its fdatasync); removing the file then frees its
 # blocks, which the dd peers never do.
@@ -46,11 +47,11 @@ t0=$(now)
     case "$line" in *"pass 1/1"*) echo "$(now)" >"$dir/pass-end" ;; esac
 done
 t1=$(now)
-echo "srm -fs, the random pass:              $(rate "$(echo "$(cat "$dir/pass-end") - $t0" | bc)")"
-echo "srm -fs, pass and removal:             $(rate "$(echo "$t1 - $t0" | bc)")"
+echo "srm -fs, the random pass:              $(rate "$t0" "$(cat "$dir/pass-end")")"
+echo "srm -fs, pass and removal:             $(rate "$t0" "$t1")"
 
 dd if=/dev/zero of="$file" bs=4M count=$((size_mib / 4)) conv=fdatasync status=none
 t0=$(now)
 "$srm" -fsvrz "$file" >/dev/null
 t1=$(now)
-echo "srm -fsvrz (random + zeros, removed):  $(rate "$(echo "$t1 - $t0" | bc)") per file"
+echo "srm -fsvrz (random + zeros, removed):  $(rate "$t0" "$t1") per file"
