@@ -18,7 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -119,6 +121,39 @@ TEST_F(ShredScreen, AddsEachPathOnceAndStopsAtTheRootFolder)
     emit m_controller->listDropView()->pathsDropped({});
     m_controller->addPathArr({"/"});
     EXPECT_EQ(listed().size(), 4);
+}
+
+TEST_F(ShredScreen, TheChooserAndTheDropAreasAddItems)
+{
+    const QString a = file("a.txt"), b = file("b.txt"), c = file("c.txt");
+    int chooserOpened = 0;
+    m_controller->setChooser([&](QWidget*, std::function<void(QStringList)> done) {
+        ++chooserOpened;
+        done({a});
+    });
+    m_controller->startPage()->findChild<QPushButton*>("startAddButton")->click();
+    EXPECT_EQ(listed(), QStringList{a});
+    QTest::mouseClick(m_controller->listDropView(), Qt::LeftButton);
+    m_controller->listPage()->findChild<QPushButton*>("listAddButton")->click();
+    EXPECT_EQ(chooserOpened, 3);
+    EXPECT_EQ(listed(), QStringList{a});
+
+    m_controller->getView()->resize(760, 580);
+    m_window.show();
+    auto drop = [](QWidget* target, QMimeData* data) {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(b), QUrl::fromLocalFile(c), QUrl("https://example.com/x")});
+    drop(m_controller->listDropView(), &files);
+    EXPECT_EQ(listed(), (QStringList{a, b, c}));
+    QMimeData image;
+    image.setImageData(QImage(4, 4, QImage::Format_RGB32));
+    drop(m_controller->listDropView(), &image);
+    EXPECT_EQ(listed().size(), 3);
 }
 
 TEST_F(ShredScreen, RowsShowKindSizeAndType)
