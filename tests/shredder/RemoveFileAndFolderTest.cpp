@@ -18,6 +18,8 @@
 
 #include <optional>
 
+#include <unistd.h>
+
 namespace {
 
 struct Recorder : RemoveFileAndFolderDelegate {
@@ -287,6 +289,36 @@ TEST(EraseList, RefusesNothingButSkipsUncheckedRecords)
     const FileObjList erase = RemoveFileAndFolder::eraseListFor(list);
     ASSERT_EQ(erase.size(), 1);
     EXPECT_EQ(erase[0], list[1]) << "the checked record itself is in the erase list";
+}
+
+} // namespace
+
+namespace {
+
+// The engine with the real srm of the build: what was erased is really overwritten.
+TEST(EraseEngineWithSrm, OverwritesAndRemovesAListedFolder)
+{
+    fake::Installed installed = fake::installPlatform(QStringLiteral(BRINDLE_RESOURCE_DIR));
+    platform::current().setFileSystems(std::make_unique<FakeFileSystems>());
+    installed.defaults->values.insert("EraserTimes", 3);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("private");
+    const QString secret =
+        TestEnv::writeFile(folder + "/deep/secret.txt", QByteArray("password ").repeated(400));
+    TestEnv::writeFile(folder + "/empty", "");
+    const QString keep = dir.filePath("second-name");
+    ASSERT_EQ(::link(QFile::encodeName(secret).constData(), QFile::encodeName(keep).constData()), 0);
+
+    Recorder recorder;
+    RemoveFileAndFolder engine;
+    engine.setDelegate(&recorder);
+    engine.benginToTraskWithArr(RemoveFileAndFolder::eraseListFor({FileObj::fileObjWithPath(folder)}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.end.has_value(); }, 60000));
+    EXPECT_EQ(recorder.fails, 0);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    QFile f(keep);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray(3600, '\0'));
 }
 
 } // namespace
