@@ -2,6 +2,7 @@
 
 #include "app/PlaceholderViewController.h"
 #include "tools/processes/TaskManagerViewController.h"
+#include "tools/shredder/FileShareController.h"
 
 namespace ModuleTable {
 
@@ -51,6 +52,7 @@ ModuleController* createController(int id, QWidget* parent)
     // Tools replace their placeholder here as they are built.
     switch (id) {
     case 1: return new TaskManagerViewController(parent);
+    case 6: return new FileShareController(parent);
     default: {
         const ModuleInfo& info = modules().at(id);
         return new PlaceholderViewController(info.id, info.cellName, info.controllerClass, parent);

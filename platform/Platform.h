@@ -7,6 +7,7 @@
 #include "platform/Authorization.h"
 #include "platform/CommandPath.h"
 #include "platform/JunkLocations.h"
+#include "platform/FileSystems.h"
 
 #include <QList>
 #include <QObject>
@@ -132,6 +133,7 @@ public:
     HostStatistics& hostStatistics() const { return *m_hostStatistics; }
     PowerSource& powerSource() const { return *m_powerSource; }
     DriveHealth& driveHealth() const { return *m_driveHealth; }
+    FileSystems& fileSystems() const { return *m_fileSystems; }
 
     void setPaths(std::unique_ptr<Paths> p) { m_paths = std::move(p); }
     void setSystem(std::unique_ptr<SystemInfo> s) { m_system = std::move(s); }
@@ -144,6 +146,7 @@ public:
     void setHostStatistics(std::unique_ptr<HostStatistics> h) { m_hostStatistics = std::move(h); }
     void setPowerSource(std::unique_ptr<PowerSource> p) { m_powerSource = std::move(p); }
     void setDriveHealth(std::unique_ptr<DriveHealth> d) { m_driveHealth = std::move(d); }
+    void setFileSystems(std::unique_ptr<FileSystems> f) { m_fileSystems = std::move(f); }
 
     // A new watcher for desktop appearance changes, owned by the caller (never null).
     using WatcherFactory = std::function<std::unique_ptr<AppearanceWatcher>()>;
@@ -163,6 +166,7 @@ private:
     std::unique_ptr<HostStatistics> m_hostStatistics;
     std::unique_ptr<PowerSource> m_powerSource;
     std::unique_ptr<DriveHealth> m_driveHealth;
+    std::unique_ptr<FileSystems> m_fileSystems;
     WatcherFactory m_watcherFactory;
 };
 

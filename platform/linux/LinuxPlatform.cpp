@@ -5,6 +5,7 @@
 #include "platform/linux/LinuxJunkLocations.h"
 #include "platform/linux/LinuxDriveHealth.h"
 #include "platform/linux/LinuxHostStatistics.h"
+#include "platform/linux/LinuxFileSystems.h"
 #include "platform/linux/LinuxPaths.h"
 #include "platform/linux/LinuxPowerSource.h"
 #include "platform/linux/LinuxSystemInfo.h"
@@ -26,6 +27,7 @@ std::unique_ptr<Platform> makeLinuxPlatform()
     p->setHostStatistics(std::make_unique<LinuxHostStatistics>());
     p->setPowerSource(std::make_unique<LinuxPowerSource>());
     p->setDriveHealth(std::make_unique<LinuxDriveHealth>());
+    p->setFileSystems(std::make_unique<LinuxFileSystems>());
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }

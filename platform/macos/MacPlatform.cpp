@@ -9,6 +9,7 @@
 #include "platform/linux/SettingsUserDefaults.h"
 #include "platform/macos/MacAuthorization.h"
 #include "platform/macos/MacJunkLocations.h"
+#include "platform/macos/MacFileSystems.h"
 #include "platform/macos/MacPaths.h"
 #include "platform/macos/MacPowerSource.h"
 #include "platform/macos/MacSystemInfo.h"
@@ -28,6 +29,7 @@ std::unique_ptr<Platform> makeMacPlatform(const QString& sysroot)
     p->setHostStatistics(std::make_unique<LinuxHostStatistics>());
     p->setPowerSource(std::make_unique<MacPowerSource>(std::make_unique<LinuxPowerSource>()));
     p->setDriveHealth(std::make_unique<LinuxDriveHealth>());
+    p->setFileSystems(std::make_unique<MacFileSystems>());
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/linux/AppResources.h"
 #include "platform/linux/LinuxPaths.h"
+#include "tests/support/FakeFileSystems.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
@@ -57,6 +58,7 @@ Installed installPlatform(const QString& resourceDir)
     p->setHostStatistics(std::move(host));
     p->setPowerSource(std::move(power));
     p->setDriveHealth(std::make_unique<DriveHealth>());
+    p->setFileSystems(std::make_unique<FakeFileSystems>());
     platform::Platform::install(std::move(p));
     return out;
 }

@@ -1,0 +1,96 @@
+// srm: overwrites files in place, then removes them.
+//
+//   srm -f[s|E|m]vrz PATH...
+//
+//   -s  one pass of random data          -E  three passes (US DoE M205.1-2)
+//   -m  seven passes (DoD 5220.22-M ECE)  none of them: 35 passes (Peter Gutmann)
+//   -z  a final pass of zeros             -r  folders and everything in them
+//   -v  one line per pass and per removed item on standard output
+//   -f  never ask; make owner-read-only items writable
+//
+// Exit status 0 when every path was erased, 1 when anything was left, 2 on a usage error.
+// SIGTERM, SIGINT and SIGHUP stop at the next block, leaving the current file in place.
+
+#include "SecureEraser.h"
+
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void onSignal(int)
+{
+    g_stop = 1;
+}
+
+int usage(const std::string& message)
+{
+    std::cerr << "srm: " << message << "\nusage: srm -f[s|E|m]vrz PATH..." << std::endl;
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    srm::EraseOptions options;
+    bool levelGiven = false;
+    int i = 1;
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) {
+            ++i;
+            break;
+        }
+        for (const char* c = argv[i] + 1; *c; ++c) {
+            srm::EraseLevel level;
+            switch (*c) {
+            case 'f':
+                options.force = true;
+                continue;
+            case 'v':
+                options.verbose = true;
+                continue;
+            case 'r':
+                options.recursive = true;
+                continue;
+            case 'z':
+                options.zeroLast = true;
+                continue;
+            case 's':
+                level = srm::EraseLevel::Simple;
+                break;
+            case 'E':
+                level = srm::EraseLevel::DoE;
+                break;
+            case 'm':
+                level = srm::EraseLevel::DoD7;
+                break;
+            default:
+                return usage(std::string("unknown option -") + *c);
+            }
+            if (levelGiven && options.level != level)
+                return usage("-s, -E and -m exclude each other");
+            options.level = level;
+            levelGiven = true;
+        }
+    }
+    if (i >= argc)
+        return usage("no path given");
+
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &sa, nullptr);
+
+    srm::SecureEraser eraser(options, std::cout, std::cerr);
+    eraser.setStopFlag(&g_stop);
+    bool ok = true;
+    for (; i < argc && !g_stop; ++i)
+        ok = eraser.erase(argv[i]) && ok;
+    return ok && !g_stop ? 0 : 1;
+}

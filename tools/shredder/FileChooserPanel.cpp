@@ -1,0 +1,53 @@
+#include "tools/shredder/FileChooserPanel.h"
+
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+FileChooserPanel::FileChooserPanel(QWidget* parent)
+    : QDialog(parent, Qt::Sheet), m_model(new QFileSystemModel(this)), m_view(new QTreeView(this)),
+      m_add(new QPushButton(QStringLiteral("添加"), this))
+{
+    setObjectName(QStringLiteral("FileChooserPanel"));
+    setWindowTitle(QStringLiteral("添加"));
+    resize(620, 420);
+    m_model->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System); // no hidden items
+    m_model->setRootPath(QStringLiteral("/"));
+    m_model->setReadOnly(true);
+    m_view->setModel(m_model);
+    m_view->setRootIndex(m_model->index(QStringLiteral("/")));
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->header()->resizeSection(0, 300);
+
+    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    m_add->setDefault(true);
+    m_add->setEnabled(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_add);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_view, 1);
+    layout->addLayout(buttons);
+
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_add, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { m_add->setEnabled(m_view->selectionModel()->hasSelection()); });
+}
+
+QStringList FileChooserPanel::selectedPaths() const
+{
+    QStringList paths;
+    QModelIndexList rows = m_view->selectionModel()->selectedRows(0);
+    std::sort(rows.begin(), rows.end(), [this](const QModelIndex& a, const QModelIndex& b) {
+        return m_view->visualRect(a).top() < m_view->visualRect(b).top();
+    });
+    for (const QModelIndex& index : rows)
+        paths << m_model->filePath(index);
+    return paths;
+}

@@ -1,0 +1,359 @@
+#include "tools/shredder/FileShareController.h"
+
+#include "app/Log.h"
+#include "platform/Platform.h"
+#include "tools/shredder/EraseMediumCheck.h"
+#include "tools/shredder/FileChooserPanel.h"
+#include "tools/shredder/FileDropView.h"
+#include "tools/shredder/FileShareListModel.h"
+#include "tools/shredder/NTFSWindowController.h"
+#include "tools/shredder/ShredSelectAllButton.h"
+#include "tools/shredder/ShredWidgets.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using ShredWidgets::label;
+using ShredWidgets::primaryButton;
+using ShredWidgets::secondaryButton;
+
+FileShareController::FileShareController(QWidget* parent)
+    : QObject(parent), m_view(new QStackedWidget(parent))
+{
+    m_view->setObjectName(QStringLiteral("FileShareController"));
+    m_view->setStyleSheet(QStringLiteral("QStackedWidget#FileShareController { background: white; }"));
+    buildStartPage();
+    buildListPage();
+    m_view->setCurrentWidget(m_startPage);
+    m_chooser = [](QWidget* parentWindow, std::function<void(QStringList)> done) {
+        auto* panel = new FileChooserPanel(parentWindow);
+        panel->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(panel, &QDialog::accepted, panel, [panel, done] { done(panel->selectedPaths()); });
+        panel->open();
+    };
+    changeSelectAllButtonState();
+}
+
+FileShareController::~FileShareController()
+{
+    if (m_removeFileAndFolder)
+        m_removeFileAndFolder->setDelegate(nullptr);
+}
+
+QWidget* FileShareController::getView()
+{
+    return m_view;
+}
+
+QWidget* FileShareController::currentPage() const
+{
+    return m_view->currentWidget();
+}
+
+void FileShareController::buildStartPage()
+{
+    m_startPage = new QWidget(m_view);
+    m_startPage->setObjectName(QStringLiteral("startPage"));
+    auto* v = new QVBoxLayout(m_startPage);
+    v->setContentsMargins(40, 36, 40, 40);
+    v->setSpacing(6);
+    auto* title = label(QStringLiteral("文件擦除"), 22, "#333333", m_startPage);
+    auto* subtitle =
+        label(QStringLiteral("多次覆盖文件内容后再删除，让文件无法被恢复"), 13, "#999999", m_startPage);
+    title->setAlignment(Qt::AlignCenter);
+    subtitle->setAlignment(Qt::AlignCenter);
+    v->addWidget(title);
+    v->addWidget(subtitle);
+    v->addSpacing(24);
+    m_startDrop = new FileDropView(FileDropView::Size::Large, m_startPage);
+    v->addWidget(m_startDrop, 0, Qt::AlignHCenter);
+    v->addSpacing(24);
+    auto* add = primaryButton(QStringLiteral("添加"), m_startPage);
+    add->setObjectName(QStringLiteral("startAddButton"));
+    add->setMinimumWidth(140);
+    v->addWidget(add, 0, Qt::AlignHCenter);
+    v->addStretch(1);
+
+    connect(add, &QPushButton::clicked, this, &FileShareController::openChooser);
+    connect(m_startDrop, &FileDropView::clicked, this, &FileShareController::openChooser);
+    connect(m_startDrop, &FileDropView::pathsDropped, this, &FileShareController::addPathArr);
+    m_view->addWidget(m_startPage);
+}
+
+void FileShareController::buildListPage()
+{
+    m_listPage = new QWidget(m_view);
+    m_listPage->setObjectName(QStringLiteral("listPage"));
+    auto* v = new QVBoxLayout(m_listPage);
+    v->setContentsMargins(20, 14, 20, 16);
+    v->setSpacing(10);
+    auto* top = new QHBoxLayout;
+    top->addWidget(label(QStringLiteral("文件擦除"), 18, "#333333", m_listPage));
+    m_countLabel = label(QString(), 12, "#999999", m_listPage);
+    top->addWidget(m_countLabel, 0, Qt::AlignBottom);
+    top->addStretch(1);
+    v->addLayout(top);
+
+    m_model = new FileShareListModel(this);
+    m_table = new QTableView(m_listPage);
+    m_table->setObjectName(QStringLiteral("shredTable"));
+    m_table->setModel(m_model);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setShowGrid(false);
+    m_table->setAlternatingRowColors(true);
+    m_table->setWordWrap(false);
+    m_table->setTextElideMode(Qt::ElideMiddle);
+    m_table->setIconSize({16, 16});
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(30);
+    m_table->setStyleSheet(
+        QStringLiteral("QTableView { border: 1px solid #E3E3E3; color: #333333;"
+                       " alternate-background-color: #FAFAFA; selection-background-color: #E4F4E2;"
+                       " selection-color: #333333; }"));
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setSectionResizeMode(FileShareListModel::Path, QHeaderView::Stretch);
+    header->resizeSection(FileShareListModel::CheckBox, 30);
+    header->resizeSection(FileShareListModel::Name, 190);
+    header->resizeSection(FileShareListModel::Size, 90);
+    header->resizeSection(FileShareListModel::Type, 70);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setFixedHeight(28);
+    m_selectAll = new ShredSelectAllButton(header);
+    m_selectAll->setObjectName(QStringLiteral("selectAllButton"));
+    connect(header, &QHeaderView::sectionResized, this, &FileShareController::placeSelectAllButton);
+    connect(header, &QHeaderView::geometriesChanged, this, &FileShareController::placeSelectAllButton);
+    v->addWidget(m_table, 1);
+
+    auto* bottom = new QHBoxLayout;
+    auto* back = secondaryButton(QStringLiteral("返回"), m_listPage);
+    back->setObjectName(QStringLiteral("backButton"));
+    auto* clear = secondaryButton(QStringLiteral("清空列表"), m_listPage);
+    clear->setObjectName(QStringLiteral("emptyListButton"));
+    auto* add = secondaryButton(QStringLiteral("添加"), m_listPage);
+    add->setObjectName(QStringLiteral("listAddButton"));
+    m_listDrop = new FileDropView(FileDropView::Size::Small, m_listPage);
+    m_erase = primaryButton(QStringLiteral("擦除"), m_listPage);
+    m_erase->setObjectName(QStringLiteral("eraseButton"));
+    bottom->addWidget(back);
+    bottom->addWidget(clear);
+    bottom->addStretch(1);
+    bottom->addWidget(m_listDrop);
+    bottom->addWidget(add);
+    bottom->addSpacing(8);
+    bottom->addWidget(m_erase);
+    v->addLayout(bottom);
+
+    connect(m_selectAll, &ShredSelectAllButton::clicked, this, &FileShareController::setAllSelectOrNoSelect);
+    connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() == FileShareListModel::CheckBox)
+            toggleRecord(index.row());
+    });
+    connect(back, &QPushButton::clicked, this, &FileShareController::emptyList);
+    connect(clear, &QPushButton::clicked, this, &FileShareController::emptyList);
+    connect(add, &QPushButton::clicked, this, &FileShareController::openChooser);
+    connect(m_listDrop, &FileDropView::clicked, this, &FileShareController::openChooser);
+    connect(m_listDrop, &FileDropView::pathsDropped, this, &FileShareController::addPathArr);
+    connect(m_erase, &QPushButton::clicked, this, &FileShareController::eraseAction);
+    m_view->addWidget(m_listPage);
+}
+
+void FileShareController::placeSelectAllButton()
+{
+    QHeaderView* header = m_table->horizontalHeader();
+    const int x = header->sectionViewportPosition(FileShareListModel::CheckBox);
+    const int w = header->sectionSize(FileShareListModel::CheckBox);
+    // Over the rows' check boxes, which sit at the cell's left margin.
+    const int margin = m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1;
+    m_selectAll->move(x + qMin(margin, w - m_selectAll->width()),
+                      (header->height() - m_selectAll->height()) / 2);
+}
+
+void FileShareController::openChooser()
+{
+    m_chooser(m_view->window(), [this](const QStringList& paths) { addPathArr(paths); });
+}
+
+void FileShareController::addPathArr(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    const platform::VolumeInfo volume = platform::current().fileSystems().volumeInfo(paths.first());
+    blog("Result:%i Volume: %@, Removable:%i, W:%i, Unmountable:%i, Desc:%@, type:%@", volume.result,
+         volume.volume, volume.removable, volume.writable, volume.unmountable, volume.description,
+         volume.type);
+    if (volume.type.contains(QLatin1String("ntfs")) || volume.type.contains(QLatin1String("NTFS"))) {
+        auto* notice = new NTFSWindowController(m_view->window());
+        notice->setAttribute(Qt::WA_DeleteOnClose);
+        notice->open();
+        return;
+    }
+    for (const QString& given : paths) {
+        if (given.isEmpty())
+            continue;
+        const QString path = QDir::cleanPath(given);
+        if (path == QLatin1String("/"))
+            break; // the root folder ends the addition
+        const bool listed = std::any_of(m_valueArr.cbegin(), m_valueArr.cend(),
+                                        [&](const FileObjPtr& r) { return r->url == path; });
+        if (!listed)
+            m_valueArr.append(FileObj::fileObjWithPath(path));
+    }
+    if (!m_valueArr.isEmpty()) {
+        reloadList();
+        m_view->setCurrentWidget(m_listPage);
+        changeSelectAllButtonState();
+    }
+}
+
+void FileShareController::reloadList()
+{
+    m_model->setRecords(m_valueArr);
+    m_countLabel->setText(QStringLiteral("共 %1 项").arg(m_valueArr.size()));
+    placeSelectAllButton();
+}
+
+int FileShareController::returnSelectAllState() const
+{
+    const qsizetype selected = std::count_if(m_valueArr.cbegin(), m_valueArr.cend(),
+                                             [](const FileObjPtr& r) { return r->isSelect; });
+    return int(TriStateSelection::stateFor(selected, m_valueArr.size()));
+}
+
+void FileShareController::changeSelectAllButtonState()
+{
+    m_aSelectAllState = TriStateSelection::State(returnSelectAllState());
+    m_selectAll->setState(m_aSelectAllState);
+    m_erase->setEnabled(TriStateSelection::actionEnabled(m_aSelectAllState));
+}
+
+void FileShareController::setAllSelectOrNoSelect()
+{
+    const qsizetype selected = std::count_if(m_valueArr.cbegin(), m_valueArr.cend(),
+                                             [](const FileObjPtr& r) { return r->isSelect; });
+    const std::optional<bool> selectAll = TriStateSelection::clickSelectsAll(selected, m_valueArr.size());
+    if (!selectAll)
+        return;
+    for (const FileObjPtr& r : m_valueArr)
+        r->isSelect = *selectAll;
+    m_model->allChanged();
+    changeSelectAllButtonState();
+}
+
+void FileShareController::toggleRecord(int row)
+{
+    if (row < 0 || row >= m_valueArr.size())
+        return;
+    m_valueArr[row]->isSelect = !m_valueArr[row]->isSelect;
+    m_model->recordChanged(row);
+    changeSelectAllButtonState();
+}
+
+void FileShareController::emptyList()
+{
+    m_valueArr.clear();
+    reloadList();
+    changeSelectAllButtonState();
+    m_view->setCurrentWidget(m_startPage);
+}
+
+void FileShareController::eraseAction()
+{
+    if (m_shredProgessWC || returnSelectAllState() == 0)
+        return;
+    m_deleteErrorArr.clear();
+    m_isCancel = false;
+    m_isCanClick = false;
+    auto* window = new ShredProgressWindowController(m_view->window());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setDelegate(this);
+    window->setMediumWarning(EraseMediumCheck::warningFor(m_valueArr));
+    m_shredProgessWC = window;
+    connect(window, &QDialog::finished, this, [this] { m_isCanClick = true; });
+    window->setWindowModality(Qt::ApplicationModal);
+    if (QWidget* main = m_view->window())
+        window->move(main->geometry().center() - window->rect().center());
+    window->show();
+}
+
+void FileShareController::doDeleteButtonClick()
+{
+    m_isFailedEraser = false;
+    m_removeFileAndFolder = std::make_unique<RemoveFileAndFolder>();
+    m_removeFileAndFolder->setDelegate(this);
+    m_removeFileAndFolder->benginToTraskWithArr(RemoveFileAndFolder::eraseListFor(m_valueArr));
+}
+
+void FileShareController::cancelShred()
+{
+    m_isCancel = true;
+    if (m_removeFileAndFolder)
+        m_removeFileAndFolder->isCancel();
+}
+
+void FileShareController::removeProgress(float percent, const QString& path)
+{
+    QPointer<ShredProgressWindowController> window = m_shredProgessWC;
+    const int value = int(percent);
+    QMetaObject::invokeMethod(
+        this,
+        [window, value, path] {
+            if (window)
+                window->changeProgressValue(value, path);
+        },
+        Qt::QueuedConnection);
+}
+
+void FileShareController::haveFailEraser()
+{
+    m_isFailedEraser = true;
+}
+
+void FileShareController::removeObjEnd(const FileObjList&)
+{
+    // The engine is still inside its own call: let it return before it goes.
+    if (m_removeFileAndFolder)
+        m_removeFileAndFolder.release()->deleteLater();
+    QMetaObject::invokeMethod(this, &FileShareController::showEndShred, Qt::QueuedConnection);
+}
+
+void FileShareController::showEndShred()
+{
+    m_deleteErrorArr = RemoveFileAndFolder::checkErased(m_valueArr);
+    QStringList failed, logged;
+    for (const FileObjPtr& r : m_deleteErrorArr) {
+        logged << r->url + QLatin1Char(' ') + r->failStr;
+        if (r->failStr == QLatin1String("Failed"))
+            failed << r->url;
+    }
+    if (m_shredProgessWC) {
+        if (!m_isFailedEraser && !m_isCancel && failed.isEmpty())
+            m_shredProgessWC->showSeccView();
+        else if (m_isCancel)
+            m_shredProgessWC->showFailView(QStringLiteral("用户取消了操作。"), failed);
+        else
+            m_shredProgessWC->showFailView(QStringLiteral("以下项目未能擦除："), failed);
+    }
+    m_erase->setEnabled(false);
+    m_selectAll->showNoImage();
+    blog("----%@", QStringLiteral("(") + logged.join(QStringLiteral(", ")) + QStringLiteral(")"));
+
+    FileObjList kept;
+    for (const FileObjPtr& r : m_valueArr)
+        if (!r->isSelect)
+            kept.append(r);
+    m_valueArr = kept;
+    reloadList();
+    m_view->setCurrentWidget(m_startPage);
+}
