@@ -1,9 +1,13 @@
 #include "cli/CliCommand.h"
 
+int runDuplicates(const QStringList& args);
+
 const QList<CliCommand>& cliCommands()
 {
     // Commands are added here as the tools gain a command-line face.
-    static const QList<CliCommand> commands = {};
+    static const QList<CliCommand> commands = {
+        {"duplicates", "duplicates DIR [--hidden] [--system] [--json]", "groups of identical files and bundles", runDuplicates},
+    };
     return commands;
 }
 

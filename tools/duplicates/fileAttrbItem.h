@@ -1,0 +1,35 @@
+#pragma once
+// One candidate file of a duplicate search. Made by the walker, filled with digests by the
+// engine (on one worker at a time), then read by the result tree on the UI thread after the
+// search has ended. Paths are kept as the file system's own bytes so any name survives.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+
+class fileAttrbItem {
+public:
+    QByteArray filePathName; // absolute path, exact bytes
+    QByteArray fileName;     // last component of filePathName
+    uint64_t fileSize = 0;
+    uint64_t md5 = 0;    // CRC-64 of the whole content; 0 = not computed
+    uint64_t md5_1k = 0; // CRC-64 of the first 1024 bytes; 0 = not computed
+    QDateTime ModificationDate;
+
+    QString path() const;
+    QString name() const;
+
+    // Same content: both digests present and equal. False for a missing record.
+    static bool isEqual(const fileAttrbItem* a, const fileAttrbItem* otherObject);
+};
+
+namespace DupPath {
+// The file system's bytes of a path and back, losslessly on this system.
+QByteArray encode(const QString& path);
+QString decode(const QByteArray& path);
+// Last component and its extension (text after the last dot, empty when none).
+QByteArray lastComponent(const QByteArray& path);
+QByteArray extension(const QByteArray& name);
+} // namespace DupPath
