@@ -42,6 +42,7 @@ bool algorithm::getMD5_1K(fileAttrbItem& item)
 bool algorithm::getMD5(fileAttrbItem& item)
 {
     UncachedRead file;
+    m_openCount = 1;
     if (!file.open(item.filePathName, item.fileSize)) {
         blog("open file :%@ failed", item.path());
         return false;
@@ -64,6 +65,7 @@ bool algorithm::getMD5(fileAttrbItem& item)
                 return false;
             }
             sinceOpen = 0;
+            ++m_openCount;
         }
         // Fill the whole block: only a short block ends the file.
         size_t got = 0;

@@ -26,7 +26,10 @@ public:
 
     // False: the record's size is not checked (bundle members keep a link's own size).
     bool m_checkSize = true;
+    // Descriptors the last whole-content digest used (1 per started GiB).
+    int lastOpenCount() const { return m_openCount; }
 
 private:
     std::unique_ptr<unsigned char[]> m_Buf;
+    int m_openCount = 0;
 };

@@ -1,0 +1,43 @@
+#include "DupFixture.h"
+
+#include "tests/support/TestEnv.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+namespace DupFixture {
+
+QString put(const QString& root, const QString& relative, const QByteArray& content)
+{
+    return TestEnv::writeFile(root + QLatin1Char('/') + relative, content);
+}
+
+QByteArray bytes(qint64 size, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    QByteArray out(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        out[i] = char(rng.bounded(256));
+    return out;
+}
+
+QList<QByteArray> walkOrder(const QString& root)
+{
+    getFileList walker;
+    walker.m_bSearchHiddenFile = true;
+    walker.m_bSearchSystemDirectory = true;
+    getFileList::FileList files;
+    QList<QByteArray> bundles;
+    walker.getListAtPath(root, files, bundles, 0);
+    QList<QByteArray> paths;
+    for (const auto& f : files)
+        paths << f->filePathName;
+    return paths;
+}
+
+QByteArray enc(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+} // namespace DupFixture
