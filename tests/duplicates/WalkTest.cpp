@@ -33,7 +33,7 @@ Walked walk(const QString& root, bool hidden, uint64_t limit)
         const QByteArray rel = f->filePathName.mid(prefix.size());
         w.files << rel;
         w.sizes[rel] = f->fileSize;
-        EXPECT_EQ(f->fileName, DupPath::lastComponent(f->filePathName));
+        EXPECT_EQ(f->fileName(), DupPath::lastComponent(f->filePathName));
         EXPECT_TRUE(f->ModificationDate.isValid());
         EXPECT_EQ(f->md5, 0u);
     }

@@ -103,7 +103,7 @@ bool DuplicateFilesOpt::getDuplicateFiles(TreeNode::Ptr& root)
         const fileAttrbItem& first = *m_findArray[start];
         const QString name = first.name();
         auto groupData = SimpleNodeData::groupDataWithName(name);
-        groupData->extendName = DupPath::decode(DupPath::extension(first.fileName));
+        groupData->extendName = DupPath::decode(DupPath::extension(first.fileName()));
         groupData->iconRep = SimpleNodeData::iconForFileType(groupData->extendName);
         auto groupNode = SimpleTreeNode::make(groupData);
         for (qsizetype k = 1; k <= end - start; ++k) {

@@ -37,7 +37,6 @@ bool listFiles(const QByteArray& folder, AppAttrbItem& item)
             continue;
         auto file = std::make_shared<fileAttrbItem>();
         file->filePathName = path;
-        file->fileName = name;
         file->fileSize = uint64_t(own.st_size);
         item.DirectorySize += file->fileSize;
         item.AllFileInDirectory.append(std::move(file));

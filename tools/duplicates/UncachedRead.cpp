@@ -1,13 +1,44 @@
 #include "tools/duplicates/UncachedRead.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
+
+#if !defined(F_NOCACHE) && defined(__linux__)
+// How many pages of a range are cached, in one call (Linux 6.5 and later; the number is the same
+// on every architecture).
+struct CacheStatRange {
+    uint64_t off;
+    uint64_t len;
+};
+struct CacheStat {
+    uint64_t nr_cache, nr_dirty, nr_writeback, nr_evicted, nr_recently_evicted;
+};
+constexpr long kSysCachestat = 451;
+
+// -1: unknown (older kernel), else the number of cached pages in [0, length).
+long long cachedPages(int fd, uint64_t length)
+{
+    static std::atomic<bool> unsupported{false};
+    if (unsupported)
+        return -1;
+    CacheStatRange range{0, length};
+    CacheStat stat{};
+    if (syscall(kSysCachestat, fd, &range, &stat, 0) != 0) {
+        if (errno == ENOSYS)
+            unsupported = true;
+        return -1;
+    }
+    return (long long)stat.nr_cache;
+}
+#endif
 
 long pageSize()
 {
@@ -47,14 +78,21 @@ bool UncachedRead::open(const QByteArray& path, uint64_t watchLength)
         m_snapshotTaken = true;
         m_watchLength = watchLength;
         m_dropped = 0;
+        const uint64_t pages = (watchLength + pageSize() - 1) / pageSize();
+        const long long cached = watchLength > 0 ? cachedPages(m_fd, watchLength) : 0;
         struct stat st;
-        // The kernel tells which pages are cached only to the file's owner (or root); for anyone
+        // mincore tells which pages are cached only to the file's owner (or root); for anyone
         // else the note would be wrong, so nothing is dropped then.
         const bool trustworthy = fstat(m_fd, &st) == 0 && (st.st_uid == geteuid() || geteuid() == 0);
-        if (trustworthy && watchLength > 0) {
+        if (cached >= 0 && uint64_t(cached) >= pages) {
+            // All cached: nothing to note, nothing to drop.
+        } else if (cached == 0) {
+            m_resident.assign(pages, 0);
+            m_haveSnapshot = true;
+        } else if (trustworthy && watchLength > 0) {
             void* map = mmap(nullptr, watchLength, PROT_READ, MAP_SHARED, m_fd, 0);
             if (map != MAP_FAILED) {
-                m_resident.assign((watchLength + pageSize() - 1) / pageSize(), 0);
+                m_resident.assign(pages, 0);
                 m_haveSnapshot = mincore(map, watchLength, m_resident.data()) == 0;
                 munmap(map, watchLength);
             }
@@ -62,6 +100,15 @@ bool UncachedRead::open(const QByteArray& path, uint64_t watchLength)
     }
 #endif
     return true;
+}
+
+void UncachedRead::noReadAhead()
+{
+#if defined(F_RDAHEAD)
+    fcntl(m_fd, F_RDAHEAD, 0);
+#elif defined(POSIX_FADV_RANDOM)
+    posix_fadvise(m_fd, 0, 0, POSIX_FADV_RANDOM);
+#endif
 }
 
 bool UncachedRead::seek(uint64_t offset)

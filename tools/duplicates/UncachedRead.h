@@ -23,6 +23,8 @@ public:
     // Closes the descriptor after dropping what it brought into the cache.
     void close();
     bool seek(uint64_t offset);
+    // Reads bring in only what they ask for (a first-kilobyte read of many files).
+    void noReadAhead();
     // Like read(2), retrying on EINTR.
     long read(void* buffer, size_t length);
 

@@ -25,6 +25,7 @@ bool algorithm::getMD5_1K(fileAttrbItem& item)
     uint64_t size = 0;
     if (!file.currentSize(&size) || (m_checkSize && size != item.fileSize))
         return false;
+    file.noReadAhead();
     const size_t want = size_t(std::min<uint64_t>(size, 1024));
     size_t got = 0;
     while (got < want) {

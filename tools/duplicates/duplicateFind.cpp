@@ -176,21 +176,29 @@ bool duplicateFind::runFilePhase()
     std::atomic<qint64> units{0};
     auto publish = [&] { m_iProgress = int(units.load() * 100 / (2 * total)); };
 
-    std::unordered_map<uint64_t, std::vector<int>> bySize;
+    // Size classes: (size, walk index) sorted, so each class is a run with its members in walk order.
+    std::vector<std::pair<uint64_t, int>> bySize;
     bySize.reserve(size_t(total));
     for (qsizetype i = 0; i < total; ++i)
-        bySize[files[i]->fileSize].push_back(int(i));
-
-    std::vector<const std::vector<int>*> classes;
-    std::vector<int> tasks;
-    for (const auto& [size, members] : bySize) {
-        if (members.size() < 2) {
+        bySize.emplace_back(files[i]->fileSize, int(i));
+    std::sort(bySize.begin(), bySize.end());
+    std::vector<int> members; // walk indices of the multi-member classes, class after class
+    std::vector<std::pair<size_t, size_t>> classes; // [begin, end) in members
+    for (size_t a = 0; a < bySize.size();) {
+        size_t b = a + 1;
+        while (b < bySize.size() && bySize[b].first == bySize[a].first)
+            ++b;
+        if (b - a < 2) {
             units += 2;
-            continue;
+        } else {
+            classes.emplace_back(members.size(), members.size() + (b - a));
+            for (size_t k = a; k < b; ++k)
+                members.push_back(bySize[k].second);
         }
-        classes.push_back(&members);
-        tasks.insert(tasks.end(), members.begin(), members.end());
+        a = b;
     }
+    std::vector<std::pair<uint64_t, int>>().swap(bySize);
+    std::vector<int> tasks(members);
     // Walk order: neighbours in the walk are usually neighbours on the disk.
     std::sort(tasks.begin(), tasks.end());
     publish();
@@ -214,12 +222,13 @@ bool duplicateFind::runFilePhase()
     // Whole-content digests for the files that share size and first kilobyte with another.
     tasks.clear();
     if (!m_Stop) {
-        for (const std::vector<int>* members : classes) {
+        for (const auto& [begin, end] : classes) {
             std::unordered_map<uint64_t, int> count;
-            for (int i : *members)
-                if (state1k[size_t(i)] == 1)
-                    ++count[files[i]->md5_1k];
-            for (int i : *members) {
+            for (size_t k = begin; k < end; ++k)
+                if (state1k[size_t(members[k])] == 1)
+                    ++count[files[members[k]]->md5_1k];
+            for (size_t k = begin; k < end; ++k) {
+                const int i = members[k];
                 if (state1k[size_t(i)] == 1 && stateFull[size_t(i)] == 0 && count[files[i]->md5_1k] > 1)
                     tasks.push_back(i);
                 else
@@ -245,11 +254,12 @@ bool duplicateFind::runFilePhase()
         std::vector<int> members;
     };
     std::vector<Group> groups;
-    for (const std::vector<int>* members : classes) {
+    for (const auto& [begin, end] : classes) {
         bool settled = true;
         std::unordered_map<std::pair<uint64_t, uint64_t>, std::vector<int>, PairHash> byDigest;
         std::unordered_map<uint64_t, int> count1k;
-        for (int i : *members) {
+        for (size_t k = begin; k < end; ++k) {
+            const int i = members[k];
             if (state1k[size_t(i)] == 0) {
                 settled = false;
                 break;
@@ -259,7 +269,8 @@ bool duplicateFind::runFilePhase()
         }
         if (!settled)
             continue;
-        for (int i : *members) {
+        for (size_t k = begin; k < end; ++k) {
+            const int i = members[k];
             if (state1k[size_t(i)] != 1 || count1k[files[i]->md5_1k] < 2)
                 continue;
             if (stateFull[size_t(i)] == 0) {

@@ -9,7 +9,7 @@ QString fileAttrbItem::path() const
 
 QString fileAttrbItem::name() const
 {
-    return DupPath::decode(fileName);
+    return DupPath::decode(fileName());
 }
 
 bool fileAttrbItem::isEqual(const fileAttrbItem* a, const fileAttrbItem* otherObject)

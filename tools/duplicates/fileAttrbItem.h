@@ -9,22 +9,6 @@
 
 #include <cstdint>
 
-class fileAttrbItem {
-public:
-    QByteArray filePathName; // absolute path, exact bytes
-    QByteArray fileName;     // last component of filePathName
-    uint64_t fileSize = 0;
-    uint64_t md5 = 0;    // CRC-64 of the whole content; 0 = not computed
-    uint64_t md5_1k = 0; // CRC-64 of the first 1024 bytes; 0 = not computed
-    QDateTime ModificationDate;
-
-    QString path() const;
-    QString name() const;
-
-    // Same content: both digests present and equal. False for a missing record.
-    static bool isEqual(const fileAttrbItem* a, const fileAttrbItem* otherObject);
-};
-
 namespace DupPath {
 // The file system's bytes of a path and back, losslessly on this system.
 QByteArray encode(const QString& path);
@@ -33,3 +17,21 @@ QString decode(const QByteArray& path);
 QByteArray lastComponent(const QByteArray& path);
 QByteArray extension(const QByteArray& name);
 } // namespace DupPath
+
+class fileAttrbItem {
+public:
+    QByteArray filePathName; // absolute path, exact bytes
+    uint64_t fileSize = 0;
+    uint64_t md5 = 0;    // CRC-64 of the whole content; 0 = not computed
+    uint64_t md5_1k = 0; // CRC-64 of the first 1024 bytes; 0 = not computed
+    QDateTime ModificationDate;
+
+    // Last component of filePathName (worked out on demand: tens of thousands of records are kept).
+    QByteArray fileName() const { return DupPath::lastComponent(filePathName); }
+    QString path() const;
+    QString name() const;
+
+    // Same content: both digests present and equal. False for a missing record.
+    static bool isEqual(const fileAttrbItem* a, const fileAttrbItem* otherObject);
+};
+

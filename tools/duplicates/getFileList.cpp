@@ -120,7 +120,6 @@ void getFileList::examine(Walk& walk, int dirFd, const char* name, const QByteAr
     auto item = std::make_shared<fileAttrbItem>();
     item->fileSize = size;
     item->filePathName = path;
-    item->fileName = name;
     item->ModificationDate = modificationDate(st);
     walk.files->append(std::move(item));
 }
