@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QPainter>
+#include <QPixmap>
 
 const char* DuplicateOutlineModel::columnIdentifier(int column)
 {
@@ -178,7 +180,13 @@ QVariant DuplicateOutlineModel::data(const QModelIndex& index, int role) const
                                   : d->selectNum == 2 ? "checkbox-halfchecked"
                                   : d->selectNum == 1 ? "checkbox-checked"
                                                       : "checkbox-unsel";
-            return ImageLib::icon(image);
+            // The 16-point box centred in the row's 30-point icon square.
+            QPixmap square(30, 30);
+            square.fill(Qt::transparent);
+            QPainter painter(&square);
+            painter.drawPixmap(7, 7, ImageLib::pixmap(image, {16, 16}));
+            painter.end();
+            return square;
         }
         if (column == NameColumn)
             return iconFor(*d);
@@ -192,13 +200,24 @@ QVariant DuplicateOutlineModel::data(const QModelIndex& index, int role) const
     case NameColumn:
         return d->name;
     case AllSelectNum:
-        return d->isLeaf ? QString() : d->showSelectNumStr;
+        if (d->isLeaf)
+            return QString();
+        // A group with none or all of its copies checked shows 0/n or n/n.
+        if (d->selectNum == 0 || d->selectNum == 1) {
+            const qsizetype n = nodeAt(index)->numberOfChildren();
+            return QStringLiteral("%1/%2").arg(d->selectNum ? n : 0).arg(n);
+        }
+        return d->showSelectNumStr;
     case FileSize:
         return CommUti::convertVolSpace(d->fileSize);
     case ModifyDate:
         if (!d->isLeaf || !d->ModificationDate.isValid())
             return QString();
-        return QLocale().toString(d->ModificationDate.toLocalTime(), QLocale::ShortFormat);
+        {
+            const QDateTime local = d->ModificationDate.toLocalTime();
+            return QLocale().toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                   QLocale().toString(local.time(), QLocale::ShortFormat);
+        }
     default:
         return {};
     }

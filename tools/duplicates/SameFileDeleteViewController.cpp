@@ -243,7 +243,7 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
     header->resizeSection(DuplicateOutlineModel::Checkbox, 64);
     header->resizeSection(DuplicateOutlineModel::AllSelectNum, 60);
     header->resizeSection(DuplicateOutlineModel::FileSize, 90);
-    header->resizeSection(DuplicateOutlineModel::ModifyDate, 130);
+    header->resizeSection(DuplicateOutlineModel::ModifyDate, 150);
     m_selectAll = new SelectAllButton(header->viewport());
     m_selectAll->setObjectName(QStringLiteral("selectAll"));
     m_selectAll->move(24, 4);
@@ -333,6 +333,9 @@ void SameFileDeleteViewController::updatePathString(const QString& path)
         title->setToolTip(path);
     }
     m_searchPath = path;
+    // Segment 0 is named after the searched folder.
+    const QString name = QFileInfo(path).fileName();
+    m_segments->button(0)->setText(name.isEmpty() ? path : name);
 }
 
 void SameFileDeleteViewController::searchBtnClicked()
@@ -467,7 +470,7 @@ int SameFileDeleteViewController::fileTypeOfSegment(int segment)
 QString SameFileDeleteViewController::segmentTitle(int segment)
 {
     static const char* titles[] = {"全部", "Documents", "Videos", "Music", "Archives", "Pictures", "Others"};
-    return QLatin1String(segment >= 0 && segment <= 6 ? titles[segment] : "");
+    return QString::fromUtf8(segment >= 0 && segment <= 6 ? titles[segment] : "");
 }
 
 TreeNode::Ptr SameFileDeleteViewController::categoryTree(int fileType) const
@@ -492,7 +495,7 @@ TreeNode::Ptr SameFileDeleteViewController::getTypeFile(int fileType, uint64_t* 
     const QStringList& extensions = extensionsOf(fileType);
     for (const TreeNode::Ptr& group : m_allTreeNode->children()) {
         SimpleNodeData* d = dataOf(group);
-        if (d->Mark || d->extendName.isNull())
+        if (d->Mark) // every group has an extension text, "" for a name without one
             continue;
         if (fileType != 6 && !extensions.contains(d->extendName.toLower()))
             continue;
