@@ -4,6 +4,11 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define BRINDLE_CRC_CLMUL 1
+#endif
+
 namespace {
 
 constexpr uint64_t kPolyReflected = 0x95AC9329AC4BC9B5ull;
@@ -38,6 +43,81 @@ inline uint64_t load64le(const unsigned char* p)
     return v;
 }
 
+uint64_t slicedUpdate(uint64_t value, const unsigned char* data, size_t length);
+
+#if BRINDLE_CRC_CLMUL
+// Carry-less multiplication folding. A 16-byte lane holds the stream's bits with the first bit as
+// the highest power; multiplying its two halves by x^(N+63) and x^(N-1) modulo the polynomial
+// (the -1: a product of two reflected halves comes out one power low) moves it N bits on.
+struct FoldConstants {
+    __m128i k128, k256, k384, k512;
+};
+
+uint64_t xPowerModP(unsigned power)
+{
+    constexpr uint64_t kPolyNormal = 0xAD93D23594C935A9ull;
+    uint64_t r = 1;
+    for (unsigned i = 0; i < power; ++i)
+        r = (r & (uint64_t(1) << 63)) ? (r << 1) ^ kPolyNormal : r << 1;
+    uint64_t reflected = 0;
+    for (int i = 0; i < 64; ++i)
+        if (r & (uint64_t(1) << i))
+            reflected |= uint64_t(1) << (63 - i);
+    return reflected;
+}
+
+__m128i foldPair(unsigned bits)
+{
+    // Low half multiplies the lane's first (higher) 64 bits, high half the last 64.
+    return _mm_set_epi64x(static_cast<long long>(xPowerModP(bits - 1)), static_cast<long long>(xPowerModP(bits + 63)));
+}
+
+const FoldConstants& foldConstants()
+{
+    static const FoldConstants k{foldPair(128), foldPair(256), foldPair(384), foldPair(512)};
+    return k;
+}
+
+__attribute__((target("pclmul,sse2"))) inline __m128i fold(__m128i lane, __m128i k)
+{
+    return _mm_xor_si128(_mm_clmulepi64_si128(lane, k, 0x00), _mm_clmulepi64_si128(lane, k, 0x11));
+}
+
+__attribute__((target("pclmul,sse2"))) uint64_t clmulUpdate(uint64_t value, const unsigned char* p, size_t n)
+{
+    const FoldConstants& k = foldConstants();
+    auto load = [](const unsigned char* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+    // The running value is the same as XOR-ing it into the next eight bytes and starting from 0.
+    __m128i a0 = _mm_xor_si128(load(p), _mm_cvtsi64_si128(static_cast<long long>(value)));
+    __m128i a1 = load(p + 16), a2 = load(p + 32), a3 = load(p + 48);
+    p += 64;
+    n -= 64;
+    while (n >= 64) {
+        a0 = _mm_xor_si128(fold(a0, k.k512), load(p));
+        a1 = _mm_xor_si128(fold(a1, k.k512), load(p + 16));
+        a2 = _mm_xor_si128(fold(a2, k.k512), load(p + 32));
+        a3 = _mm_xor_si128(fold(a3, k.k512), load(p + 48));
+        p += 64;
+        n -= 64;
+    }
+    __m128i a = _mm_xor_si128(_mm_xor_si128(fold(a0, k.k384), fold(a1, k.k256)), _mm_xor_si128(fold(a2, k.k128), a3));
+    while (n >= 16) {
+        a = _mm_xor_si128(fold(a, k.k128), load(p));
+        p += 16;
+        n -= 16;
+    }
+    unsigned char lane[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lane), a);
+    return slicedUpdate(slicedUpdate(0, lane, 16), p, n);
+}
+
+bool haveClmul()
+{
+    static const bool have = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
+    return have;
+}
+#endif
+
 } // namespace
 
 uint64_t crc::updateBytewise(uint64_t value, const unsigned char* data, size_t length)
@@ -48,6 +128,17 @@ uint64_t crc::updateBytewise(uint64_t value, const unsigned char* data, size_t l
 }
 
 uint64_t crc::update(uint64_t value, const unsigned char* data, size_t length)
+{
+#if BRINDLE_CRC_CLMUL
+    if (length >= 256 && haveClmul())
+        return clmulUpdate(value, data, length);
+#endif
+    return slicedUpdate(value, data, length);
+}
+
+namespace {
+
+uint64_t slicedUpdate(uint64_t value, const unsigned char* data, size_t length)
 {
     const auto& t = kTables;
     while (length >= 16) {
@@ -60,8 +151,10 @@ uint64_t crc::update(uint64_t value, const unsigned char* data, size_t length)
         data += 16;
         length -= 16;
     }
-    return updateBytewise(value, data, length);
+    return crc::updateBytewise(value, data, length);
 }
+
+} // namespace
 
 uint64_t crc::crc64(const void* buffer, uint32_t bufferSize)
 {
