@@ -21,14 +21,19 @@ QByteArray bytes(qint64 size, quint32 seed)
     return out;
 }
 
-QList<QByteArray> walkOrder(const QString& root)
+void walk(const QString& root, getFileList::FileList& files, QList<QByteArray>& bundles)
 {
     getFileList walker;
     walker.m_bSearchHiddenFile = true;
     walker.m_bSearchSystemDirectory = true;
+    walker.getListAtPath(root, files, bundles, 0);
+}
+
+QList<QByteArray> walkOrder(const QString& root)
+{
     getFileList::FileList files;
     QList<QByteArray> bundles;
-    walker.getListAtPath(root, files, bundles, 0);
+    walk(root, files, bundles);
     QList<QByteArray> paths;
     for (const auto& f : files)
         paths << f->filePathName;

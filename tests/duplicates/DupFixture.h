@@ -14,7 +14,9 @@ namespace DupFixture {
 QString put(const QString& root, const QString& relative, const QByteArray& content);
 // Deterministic content of the given size; equal seeds give equal bytes.
 QByteArray bytes(qint64 size, quint32 seed);
-// Paths of the candidates of a walk over root (hidden and system on, limit 0), in walk order.
+// A walk over root as a search makes it (hidden and system on, limit 0): candidates and bundles.
+void walk(const QString& root, getFileList::FileList& files, QList<QByteArray>& bundles);
+// Paths of the candidates of that walk, in walk order.
 QList<QByteArray> walkOrder(const QString& root);
 QByteArray enc(const QString& path);
 

@@ -1,5 +1,7 @@
 #include "ReferenceSearch.h"
 
+#include "DupFixture.h"
+
 #include "tools/duplicates/crc.h"
 #include "tools/duplicates/getFileList.h"
 
@@ -157,12 +159,9 @@ QList<QList<QByteArray>> bundlePhase(const QList<QByteArray>& paths)
 
 Result run(const QString& root)
 {
-    getFileList walker;
-    walker.m_bSearchHiddenFile = true;
-    walker.m_bSearchSystemDirectory = true;
     getFileList::FileList files;
     QList<QByteArray> bundles;
-    walker.getListAtPath(root, files, bundles, 0);
+    DupFixture::walk(root, files, bundles);
     QList<Record> records;
     for (const auto& f : files)
         records << Record{f->filePathName, f->fileSize, 0, 0};

@@ -1,5 +1,7 @@
 #include "tools/duplicates/DuplicateRemover.h"
 
+#include "tools/duplicates/fileAttrbItem.h"
+
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,7 +21,7 @@ bool emptyFolder(int fd)
     bool ok = true;
     while (dirent* entry = readdir(dir)) {
         const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+        if (DupPath::isDotEntry(name))
             continue;
         struct stat st;
         if (fstatat(dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0)

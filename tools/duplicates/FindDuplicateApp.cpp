@@ -22,7 +22,7 @@ bool listFiles(const QByteArray& folder, AppAttrbItem& item)
     bool ok = true;
     while (dirent* entry = readdir(dir)) {
         const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+        if (DupPath::isDotEntry(name))
             continue;
         const QByteArray path = folder + '/' + name;
         struct stat own;

@@ -56,6 +56,16 @@ QPushButton* button(const QString& text, const char* style, QWidget* parent)
     return b;
 }
 
+// A page of the screen and its column layout.
+QVBoxLayout* makePage(QWidget*& page, QWidget* parent, const char* name, int marginX, int marginY)
+{
+    page = new QWidget(parent);
+    page->setObjectName(QLatin1String(name));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(marginX, marginY, marginX, marginY);
+    return layout;
+}
+
 SimpleNodeData* dataOf(const TreeNode::Ptr& node)
 {
     return simpleData(node);
@@ -123,10 +133,7 @@ void SameFileDeleteViewController::setDelays(int finishMs, int stopMs, int remov
 
 void SameFileDeleteViewController::buildStartView(QWidget* parent)
 {
-    m_startView = new QWidget(parent);
-    m_startView->setObjectName(QStringLiteral("SameFileDeleteViewController"));
-    auto* layout = new QVBoxLayout(m_startView);
-    layout->setContentsMargins(40, 30, 40, 30);
+    QVBoxLayout* layout = makePage(m_startView, parent, "SameFileDeleteViewController", 40, 30);
     layout->addStretch(1);
     auto* icon = new QLabel(m_startView);
     icon->setPixmap(ImageLib::pixmap(QStringLiteral("duplicates"), {96, 96}, m_startView->devicePixelRatioF()));
@@ -153,10 +160,7 @@ void SameFileDeleteViewController::buildStartView(QWidget* parent)
 
 void SameFileDeleteViewController::buildProgressView(QWidget* parent)
 {
-    m_progressView = new QWidget(parent);
-    m_progressView->setObjectName(QStringLiteral("progressageView"));
-    auto* layout = new QVBoxLayout(m_progressView);
-    layout->setContentsMargins(40, 30, 40, 30);
+    QVBoxLayout* layout = makePage(m_progressView, parent, "progressageView", 40, 30);
     m_progressTitle = label(QString(), 16, m_progressView, "#333333");
     m_progressTitle->setObjectName(QStringLiteral("progressTitle"));
     layout->addWidget(m_progressTitle);
@@ -190,10 +194,7 @@ void SameFileDeleteViewController::buildProgressView(QWidget* parent)
 
 void SameFileDeleteViewController::buildDetailView(QWidget* parent)
 {
-    m_detailView = new QWidget(parent);
-    m_detailView->setObjectName(QStringLiteral("detailView"));
-    auto* layout = new QVBoxLayout(m_detailView);
-    layout->setContentsMargins(20, 14, 20, 14);
+    QVBoxLayout* layout = makePage(m_detailView, parent, "detailView", 20, 14);
     layout->setSpacing(10);
 
     auto* top = new QHBoxLayout;

@@ -16,6 +16,11 @@ QString decode(const QByteArray& path);
 // Last component and its extension (text after the last dot, empty when none).
 QByteArray lastComponent(const QByteArray& path);
 QByteArray extension(const QByteArray& name);
+// "." or "..", the entries a folder listing skips.
+inline bool isDotEntry(const char* name)
+{
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
 } // namespace DupPath
 
 class fileAttrbItem {

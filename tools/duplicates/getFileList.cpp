@@ -137,7 +137,7 @@ bool getFileList::getSubpathsOfDirectoryAtPath(Walk& walk, const QByteArray& fol
     const int fd = dirfd(dir);
     while (dirent* entry = readdir(dir)) {
         const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+        if (DupPath::isDotEntry(name))
             continue;
         unsigned char type = entry->d_type;
         if (type == DT_UNKNOWN) {
@@ -190,7 +190,7 @@ bool getFileList::getListAtPath(const QByteArray& rootPath, FileList& fileArray,
         if (m_bStopSearch)
             break;
         const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+        if (DupPath::isDotEntry(name))
             continue;
         const QByteArray path = join(root, name);
         struct stat st;
