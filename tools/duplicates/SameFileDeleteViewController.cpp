@@ -10,6 +10,7 @@
 #include "widgets/SelectAllButton.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -118,8 +119,11 @@ SameFileDeleteViewController::~SameFileDeleteViewController()
     // Workers hold their own references; let them end before the screen goes.
     if (m_duplicateOpt)
         m_duplicateOpt->stopSearch();
+    m_closing = true;
     m_searchWatcher.waitForFinished();
-    m_removeWatcher.waitForFinished();
+    // The removal worker may be waiting for this thread to take its last tree update.
+    while (m_removeWatcher.isRunning())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 void SameFileDeleteViewController::setDelays(int finishMs, int stopMs, int removeMs)
@@ -257,6 +261,10 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
     layout->addWidget(m_summary);
 
     auto* bottom = new QHBoxLayout;
+    m_loadingIcon = new QLabel(m_detailView);
+    m_loadingIcon->setFixedSize(16, 16);
+    m_loadingIcon->hide();
+    bottom->addWidget(m_loadingIcon);
     m_removeItem = label(QString(), 12, m_detailView);
     m_removeItem->setObjectName(QStringLiteral("removeItem"));
     m_removeItem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -767,6 +775,8 @@ void SameFileDeleteViewController::removeBtnClicked()
 void SameFileDeleteViewController::deleteDupFiles(const QList<TreeNode::Ptr>& leaves)
 {
     for (const TreeNode::Ptr& leaf : leaves) {
+        if (m_closing)
+            return;
         const QByteArray path = simpleData(leaf)->rawPath;
         if (!m_remover(path))
             continue;
@@ -775,6 +785,9 @@ void SameFileDeleteViewController::deleteDupFiles(const QList<TreeNode::Ptr>& le
             [this, leaf] {
                 const SimpleNodeData* d = simpleData(leaf);
                 m_loadingFrame = m_loadingFrame % 12 + 1;
+                m_loadingIcon->setPixmap(ImageLib::pixmap(QStringLiteral("loading_%1.png").arg(m_loadingFrame), {16, 16},
+                                                          m_loadingIcon->devicePixelRatioF()));
+                m_loadingIcon->show();
                 m_removeItem->setText(d->name);
                 m_removeItem->setToolTip(d->name);
                 m_delNodesArr.append(leaf);
@@ -840,6 +853,7 @@ void SameFileDeleteViewController::deleteFinished()
     updateCheckBox();
     m_bSearchFinished = true;
     m_removeItem->hide();
+    m_loadingIcon->hide();
     m_detailTitle->show();
     m_searchButton->setEnabled(true);
     m_folderButton->setEnabled(true);

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -135,6 +136,7 @@ private:
     bool m_isStopScan = false;
     bool m_duplicateScaned = false;
     bool m_removing = false;
+    std::atomic<bool> m_closing{false}; // the screen is going: the removal worker stops
     int m_highestProgress = 0;
     int m_loadingFrame = 0;
     QTimer m_newTimer;
@@ -164,6 +166,7 @@ private:
     SelectAllButton* m_selectAll = nullptr;
     QLabel* m_summary = nullptr;
     QLabel* m_removeItem = nullptr;
+    QLabel* m_loadingIcon = nullptr;
     QPushButton* m_backButton = nullptr;
     QPushButton* m_folderButton = nullptr;
     QPushButton* m_searchButton = nullptr;
