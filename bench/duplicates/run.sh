@@ -76,7 +76,7 @@ i=0
 while [ $i -lt ${#cmds[@]} ]; do
     name=${cmds[i + 1]}
     cmd=${cmds[i + 2]}
-    kb=$( { /usr/bin/time -f "%M" $cmd >/dev/null 2>/dev/null; } 2>&1 | tail -1)
-    printf "| %-20s | %8.1f MB |\n" "$name" "$(echo "$kb / 1024" | bc -l)"
+    /usr/bin/time -o mem.txt -f "%M" $cmd >/dev/null 2>&1 || true
+    printf "| %-20s | %8.1f MB |\n" "$name" "$(awk '{print $1 / 1024}' mem.txt | tail -1)"
     i=$((i + 3))
 done
