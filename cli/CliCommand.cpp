@@ -6,7 +6,8 @@ const QList<CliCommand>& cliCommands()
 {
     // Commands are added here as the tools gain a command-line face.
     static const QList<CliCommand> commands = {
-        {"duplicates", "duplicates DIR [--hidden] [--system] [--json]", "groups of identical files and bundles", runDuplicates},
+        {"duplicates", "duplicates DIR [--hidden] [--system] [--json]",
+         "groups of identical files and bundles", runDuplicates},
     };
     return commands;
 }

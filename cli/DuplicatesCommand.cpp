@@ -19,7 +19,8 @@ const CliCommand& command()
     for (const CliCommand& c : cliCommands())
         if (QLatin1String(c.name) == QLatin1String("duplicates"))
             return c;
-    static const CliCommand fallback{"duplicates", "duplicates DIR [--hidden] [--system] [--json]", "", nullptr};
+    static const CliCommand fallback{"duplicates", "duplicates DIR [--hidden] [--system] [--json]", "",
+                                     nullptr};
     return fallback;
 }
 
@@ -82,11 +83,16 @@ int runDuplicates(const QStringList& args)
             // The group is named after its reference copy, the last leaf.
             const QByteArray name = DupPath::lastComponent(simpleData(leaves.last())->rawPath);
             writer.beginObject()
-                .key("kind").value(bundle ? "bundle" : "file")
-                .key("name").value(name)
-                .key("bytes").value(quint64(g->fileSize))
-                .key("size").value(CommUti::convertVolSpace(g->fileSize))
-                .key("paths").beginArray();
+                .key("kind")
+                .value(bundle ? "bundle" : "file")
+                .key("name")
+                .value(name)
+                .key("bytes")
+                .value(quint64(g->fileSize))
+                .key("size")
+                .value(CommUti::convertVolSpace(g->fileSize))
+                .key("paths")
+                .beginArray();
             for (const TreeNode::Ptr& leaf : leaves)
                 writer.value(simpleData(leaf)->rawPath);
             writer.endArray().endObject();

@@ -38,7 +38,8 @@ QList<QByteArray> flatResult(const QString& root)
 
 uint64_t crcOf(const QByteArray& data)
 {
-    return crc::update(crc::kStart, reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()));
+    return crc::update(crc::kStart, reinterpret_cast<const unsigned char*>(data.constData()),
+                       size_t(data.size()));
 }
 
 // The CRC register after n more zero bytes, without touching n bytes: one zero byte is a linear
@@ -152,7 +153,8 @@ TEST(Detection, AFileOf2Point5GiBIsReadThroughThreeDescriptorsWithOneUnbrokenCrc
     uint64_t position = 0;
     for (uint64_t at : marks) {
         expected = afterZeros(expected, at - position);
-        expected = crc::update(expected, reinterpret_cast<const unsigned char*>(mark.constData()), size_t(mark.size()));
+        expected = crc::update(expected, reinterpret_cast<const unsigned char*>(mark.constData()),
+                               size_t(mark.size()));
         position = at + uint64_t(mark.size());
     }
 

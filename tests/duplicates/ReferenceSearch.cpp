@@ -126,7 +126,8 @@ QList<QList<QByteArray>> bundlePhase(const QList<QByteArray>& paths)
     for (const QByteArray& p : paths) {
         Bundle b;
         b.path = p;
-        QDirIterator it(QFile::decodeName(p), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        QDirIterator it(QFile::decodeName(p), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QFileInfo info(it.next());
             Record r;

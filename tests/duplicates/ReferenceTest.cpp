@@ -17,15 +17,24 @@ QByteArray body(int kind)
 {
     const QByteArray head = DupFixture::bytes(1024, 7);
     switch (kind) {
-    case 0: return {};                                        // empty: never a candidate
-    case 1: return "a";
-    case 2: return "b";                                       // same size as 1
-    case 3: return DupFixture::bytes(700, 1);
-    case 4: return DupFixture::bytes(1024, 7);                // exactly the first kilobyte
-    case 5: return head + DupFixture::bytes(900, 2);          // same size and head as 6
-    case 6: return head + DupFixture::bytes(900, 3);
-    case 7: return head + DupFixture::bytes(901, 2);
-    default: return DupFixture::bytes(3000 + kind, quint32(kind));
+    case 0:
+        return {}; // empty: never a candidate
+    case 1:
+        return "a";
+    case 2:
+        return "b"; // same size as 1
+    case 3:
+        return DupFixture::bytes(700, 1);
+    case 4:
+        return DupFixture::bytes(1024, 7); // exactly the first kilobyte
+    case 5:
+        return head + DupFixture::bytes(900, 2); // same size and head as 6
+    case 6:
+        return head + DupFixture::bytes(900, 3);
+    case 7:
+        return head + DupFixture::bytes(901, 2);
+    default:
+        return DupFixture::bytes(3000 + kind, quint32(kind));
     }
 }
 

@@ -78,9 +78,9 @@ TEST(ResultTree, NothingFoundLeavesTheOutputAlone)
 
 TEST(ResultTree, FromDictionaryAndEditing)
 {
-    const QVariantMap dict{{"Group", "Root"},
-                           {"Entries", QVariantList{QVariantMap{{"Group", "g1"}, {"Entries", QVariantList{"a", "b"}}},
-                                                    "leaf"}}};
+    const QVariantMap dict{
+        {"Group", "Root"},
+        {"Entries", QVariantList{QVariantMap{{"Group", "g1"}, {"Entries", QVariantList{"a", "b"}}}, "leaf"}}};
     const auto root = SimpleTreeNode::treeFromDictionary(dict);
     EXPECT_EQ(names(root), (QStringList{"g1", "leaf"}));
     const TreeNode::Ptr g1 = root->firstChild();
@@ -136,7 +136,7 @@ TEST(ResultTree, SortsOrderGroupsAndTheLeavesOfEveryGroup)
         {&TreeNode::decendingSortName, {"c", "b", "a"}, {"/n", "/m"}},
         {&TreeNode::acendingSortSize, {"b", "c", "a"}, {"/z", "/y", "/Y"}}, // equal sizes keep their order
         {&TreeNode::decendingSortSize, {"a", "c", "b"}, {"/k", "/j"}},
-        {&TreeNode::acendingSortDate, {"a", "c", "b"}, {"/j", "/k"}},  // groups carry no date
+        {&TreeNode::acendingSortDate, {"a", "c", "b"}, {"/j", "/k"}}, // groups carry no date
         {&TreeNode::decendingSortDate, {"a", "c", "b"}, {"/k", "/j"}},
     };
     for (const Case& c : cases) {

@@ -37,8 +37,8 @@ protected:
         });
         screen->setConfirmRemoval([] { return true; });
         screen->setInformer([this](const QString& m) { messages << m; });
-        m_tester = std::make_unique<QAbstractItemModelTester>(screen->model(),
-                                                              QAbstractItemModelTester::FailureReportingMode::Fatal);
+        m_tester = std::make_unique<QAbstractItemModelTester>(
+            screen->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         m_module->getView()->resize(760, 560);
     }
 
@@ -58,7 +58,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isSearchFinished(); }, 20000));
     }
 
-    QWidget* currentPage() const { return static_cast<QStackedWidget*>(m_module->getView())->currentWidget(); }
+    QWidget* currentPage() const
+    {
+        return static_cast<QStackedWidget*>(m_module->getView())->currentWidget();
+    }
 
     static SimpleNodeData* d(const TreeNode::Ptr& n) { return simpleData(n); }
 
@@ -92,7 +95,8 @@ TEST_F(ScreenTest, GroupClickChecksAllButTheLastCopyAndTheLastCopyNeedsAQuestion
     EXPECT_EQ(screen->selectAllState(), State::Some);
     EXPECT_EQ(screen->allSelectNumArr(), (QList<TreeNode::Ptr>{leaves[0], leaves[1]}));
     EXPECT_TRUE(screen->removeButton()->isEnabled());
-    EXPECT_TRUE(screen->summaryText().endsWith("在全部中选择了2个文件.")) << screen->summaryText().toStdString();
+    EXPECT_TRUE(screen->summaryText().endsWith("在全部中选择了2个文件."))
+        << screen->summaryText().toStdString();
 
     answer = false;
     screen->clickCheckbox(leaves[2]);
@@ -156,11 +160,13 @@ TEST_F(ScreenTest, GroupsArePlacedByTheirLowerCasedExtension)
 
     screen->segmentSelect(5);
     EXPECT_EQ(screen->treeData(), screen->categoryTree(5));
-    EXPECT_TRUE(screen->summaryText().startsWith("“Pictures”中有2个文件")) << screen->summaryText().toStdString();
+    EXPECT_TRUE(screen->summaryText().startsWith("“Pictures”中有2个文件"))
+        << screen->summaryText().toStdString();
     screen->segmentSelect(2); // the videos segment shows category 3
     EXPECT_EQ(screen->treeData(), screen->categoryTree(3));
     screen->segmentSelect(0);
-    EXPECT_TRUE(screen->summaryText().startsWith(QStringLiteral("“%1”中有16个文件").arg(QFileInfo(root()).fileName())));
+    EXPECT_TRUE(screen->summaryText().startsWith(
+        QStringLiteral("“%1”中有16个文件").arg(QFileInfo(root()).fileName())));
 }
 
 TEST_F(ScreenTest, RemovalThatLeavesOneCopyDropsTheGroupFromBothTrees)
@@ -255,8 +261,8 @@ TEST_F(ScreenTest, LongPathIsShortenedAndStoppingReturnsToTheStartPage)
     if (qEnvironmentVariableIsSet("BRINDLE_DUP_SHOT"))
         m_module->getView()->grab().save(qEnvironmentVariable("BRINDLE_DUP_SHOT") + ".progress.png");
     screen->stopScanBtnClicked();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isSearchFinished() && currentPage() == screen->startView(); },
-                                20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return screen->isSearchFinished() && currentPage() == screen->startView(); }, 20000));
     QTest::qWait(20);
     EXPECT_EQ(currentPage(), screen->startView());
 }

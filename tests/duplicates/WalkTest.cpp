@@ -142,11 +142,11 @@ TEST(WalkRules, HiddenAndSystemNames)
         bool system;
     };
     const Case cases[] = {
-        {"/Library", false, true},          {"/library", false, true},      {"/SYSTEM", false, true},
-        {"/Volumes", false, true},          {"/bin", false, true},          {"/sbin", false, true},
-        {"/Developer", false, true},        {"/Users", false, false},       {"/usr", false, false},
-        {"/.Trash", true, false},           {"a/.config/x", true, false},   {".x", true, false},
-        {"a/b.c/d", false, false},          {"Library/x", false, true},
+        {"/Library", false, true},   {"/library", false, true},    {"/SYSTEM", false, true},
+        {"/Volumes", false, true},   {"/bin", false, true},        {"/sbin", false, true},
+        {"/Developer", false, true}, {"/Users", false, false},     {"/usr", false, false},
+        {"/.Trash", true, false},    {"a/.config/x", true, false}, {".x", true, false},
+        {"a/b.c/d", false, false},   {"Library/x", false, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(getFileList::IsHiddenFile(c.path), c.hidden) << c.path;

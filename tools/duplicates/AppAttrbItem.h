@@ -11,7 +11,7 @@
 class AppAttrbItem {
 public:
     QList<std::shared_ptr<fileAttrbItem>> AllFileInDirectory; // every non-folder entry inside
-    uint64_t DirectorySize = 0;                              // sum of their sizes
+    uint64_t DirectorySize = 0;                               // sum of their sizes
     QByteArray DirectoryPathName;
     QByteArray DirectoryName;
 

@@ -176,7 +176,7 @@ QVariant DuplicateOutlineModel::data(const QModelIndex& index, int role) const
         return d->name;
     if (role == Qt::DecorationRole) {
         if (column == Checkbox) {
-            const QString image = d->isLeaf ? (d->selectNum ? "checkbox-checked" : "checkbox-unsel")
+            const QString image = d->isLeaf           ? (d->selectNum ? "checkbox-checked" : "checkbox-unsel")
                                   : d->selectNum == 2 ? "checkbox-halfchecked"
                                   : d->selectNum == 1 ? "checkbox-checked"
                                                       : "checkbox-unsel";

@@ -16,7 +16,8 @@ DuplicateViewController::DuplicateViewController(QWidget* parent)
             &DuplicateViewController::changeToProgressView);
     connect(m_screen, &SameFileDeleteViewController::changeToDetailView, this,
             &DuplicateViewController::changeToDetailView);
-    connect(m_screen, &SameFileDeleteViewController::backButtonAction, this, &DuplicateViewController::backButtonAction);
+    connect(m_screen, &SameFileDeleteViewController::backButtonAction, this,
+            &DuplicateViewController::backButtonAction);
 }
 
 QWidget* DuplicateViewController::getView()

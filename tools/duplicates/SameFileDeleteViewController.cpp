@@ -29,12 +29,15 @@
 
 namespace {
 
-const char* kGreenButton = "QPushButton { background: #4EBB47; color: white; border: none; border-radius: 4px;"
-                           " padding: 6px 22px; } QPushButton:disabled { background: #B8E0B5; }";
-const char* kPlainButton = "QPushButton { background: white; color: #666666; border: 1px solid #CCCCCC;"
-                           " border-radius: 4px; padding: 6px 18px; } QPushButton:disabled { color: #BBBBBB; }";
-const char* kSegment = "QPushButton { background: white; color: #666666; border: 1px solid #DDDDDD; padding: 4px 12px; }"
-                       " QPushButton:checked { background: #4EBB47; color: white; border-color: #4EBB47; }";
+const char* kGreenButton =
+    "QPushButton { background: #4EBB47; color: white; border: none; border-radius: 4px;"
+    " padding: 6px 22px; } QPushButton:disabled { background: #B8E0B5; }";
+const char* kPlainButton =
+    "QPushButton { background: white; color: #666666; border: 1px solid #CCCCCC;"
+    " border-radius: 4px; padding: 6px 18px; } QPushButton:disabled { color: #BBBBBB; }";
+const char* kSegment =
+    "QPushButton { background: white; color: #666666; border: 1px solid #DDDDDD; padding: 4px 12px; }"
+    " QPushButton:checked { background: #4EBB47; color: white; border-color: #4EBB47; }";
 
 QLabel* label(const QString& text, int pixelSize, QWidget* parent, const char* color = "#666666")
 {
@@ -83,7 +86,9 @@ QString shortPath(const QString& path)
 SameFileDeleteViewController::SameFileDeleteViewController(QWidget* parent)
     : QObject(parent), m_searchPath(platform::current().paths().homePath())
 {
-    m_remover = [](const QByteArray& path) { return DuplicateRemover::removePath(path); };
+    m_remover = [](const QByteArray& path) {
+        return DuplicateRemover::removePath(path);
+    };
     m_ask = [this](const QString& question) {
         QMessageBox box(QMessageBox::Question, QString(), question, QMessageBox::NoButton, m_detailView);
         QPushButton* ok = box.addButton(QStringLiteral("好的"), QMessageBox::AcceptRole);
@@ -97,7 +102,8 @@ SameFileDeleteViewController::SameFileDeleteViewController(QWidget* parent)
         return window.runModal();
     };
     m_inform = [this](const QString& message) {
-        QMessageBox box(QMessageBox::Warning, QString(), message, QMessageBox::NoButton, m_detailView->window());
+        QMessageBox box(QMessageBox::Warning, QString(), message, QMessageBox::NoButton,
+                        m_detailView->window());
         box.addButton(QStringLiteral("好的"), QMessageBox::AcceptRole);
         box.setWindowModality(Qt::WindowModal);
         box.exec();
@@ -110,8 +116,10 @@ SameFileDeleteViewController::SameFileDeleteViewController(QWidget* parent)
 
     m_newTimer.setInterval(100);
     connect(&m_newTimer, &QTimer::timeout, this, &SameFileDeleteViewController::getPathForSreachDuplicate);
-    connect(&m_searchWatcher, &QFutureWatcher<void>::finished, this, &SameFileDeleteViewController::searchFinished);
-    connect(&m_removeWatcher, &QFutureWatcher<void>::finished, this, &SameFileDeleteViewController::deleteFinished);
+    connect(&m_searchWatcher, &QFutureWatcher<void>::finished, this,
+            &SameFileDeleteViewController::searchFinished);
+    connect(&m_removeWatcher, &QFutureWatcher<void>::finished, this,
+            &SameFileDeleteViewController::deleteFinished);
 }
 
 SameFileDeleteViewController::~SameFileDeleteViewController()
@@ -140,13 +148,15 @@ void SameFileDeleteViewController::buildStartView(QWidget* parent)
     QVBoxLayout* layout = makePage(m_startView, parent, "SameFileDeleteViewController", 40, 30);
     layout->addStretch(1);
     auto* icon = new QLabel(m_startView);
-    icon->setPixmap(ImageLib::pixmap(QStringLiteral("duplicates"), {96, 96}, m_startView->devicePixelRatioF()));
+    icon->setPixmap(
+        ImageLib::pixmap(QStringLiteral("duplicates"), {96, 96}, m_startView->devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
     auto* title = label(QStringLiteral("重复文件清理"), 22, m_startView, "#333333");
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    auto* hint = label(QStringLiteral("找出内容完全相同的文件和应用程序，释放被重复占用的空间"), 13, m_startView);
+    auto* hint =
+        label(QStringLiteral("找出内容完全相同的文件和应用程序，释放被重复占用的空间"), 13, m_startView);
     hint->setAlignment(Qt::AlignCenter);
     layout->addWidget(hint);
     layout->addSpacing(18);
@@ -180,8 +190,9 @@ void SameFileDeleteViewController::buildProgressView(QWidget* parent)
     m_progressBar->setRange(0, 100);
     m_progressBar->setTextVisible(false);
     m_progressBar->setFixedHeight(8);
-    m_progressBar->setStyleSheet(QStringLiteral("QProgressBar { background: #E6E6E6; border: none; border-radius: 4px; }"
-                                                " QProgressBar::chunk { background: #4EBB47; border-radius: 4px; }"));
+    m_progressBar->setStyleSheet(
+        QStringLiteral("QProgressBar { background: #E6E6E6; border: none; border-radius: 4px; }"
+                       " QProgressBar::chunk { background: #4EBB47; border-radius: 4px; }"));
     layout->addWidget(m_progressBar);
     m_currentItem = label(QString(), 12, m_progressView);
     m_currentItem->setObjectName(QStringLiteral("currentItem"));
@@ -286,7 +297,8 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
     connect(m_segments, &QButtonGroup::idClicked, this, &SameFileDeleteViewController::segmentSelect);
     connect(m_selectAll, &QAbstractButton::clicked, this,
             [this] { setAllSelectOrNoSelect(m_selectAll->state() == TriStateSelection::State::None); });
-    connect(header, &QHeaderView::sectionClicked, this, &SameFileDeleteViewController::outlineViewDidClickTableColumn);
+    connect(header, &QHeaderView::sectionClicked, this,
+            &SameFileDeleteViewController::outlineViewDidClickTableColumn);
     connect(m_removeButton, &QPushButton::clicked, this, &SameFileDeleteViewController::removeBtnClicked);
     connect(m_outline, &QTreeView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() != DuplicateOutlineModel::Checkbox || m_removing)
@@ -457,14 +469,14 @@ const QStringList& SameFileDeleteViewController::extensionsOf(int fileType)
 {
     static const QStringList lists[] = {
         {},
-        {"doc", "docx", "xls", "xlsx", "mpp", "ppt", "pptx", "txt", "rtf", "pdf", "odt", "ott", "ods", "odg", "odf",
-         "odb", "odp", "htm", "html", "xml", "pages", "key"},
+        {"doc", "docx", "xls", "xlsx", "mpp", "ppt", "pptx", "txt",  "rtf", "pdf",   "odt",
+         "ott", "ods",  "odg", "odf",  "odb", "odp", "htm",  "html", "xml", "pages", "key"},
         {"wav", "aiff", "au", "mp3", "midi", "wma", "acc", "ape", "ra", "aac"},
-        {"avi", "rmvb", "rm", "3gp", "3g2", "flv", "mpeg", "mpg", "qt", "qtm", "qtx", "mov", "mpe", "mp4", "m4v", "mkv",
-         "wmv", "ogg"},
+        {"avi", "rmvb", "rm", "3gp", "3g2", "flv", "mpeg", "mpg", "qt", "qtm", "qtx", "mov", "mpe", "mp4",
+         "m4v", "mkv", "wmv", "ogg"},
         {"zip", "rar", "tar", "tar.gz", "tar.bz2"},
-        {"bmp", "jpg", "png", "ico", "gif", "tiff", "jpeg", "tga", "exif", "fpx", "svg", "psd", "cdr", "pcd", "dxf",
-         "ufo", "eps"},
+        {"bmp", "jpg", "png", "ico", "gif", "tiff", "jpeg", "tga", "exif", "fpx", "svg", "psd", "cdr", "pcd",
+         "dxf", "ufo", "eps"},
         {},
     };
     return lists[fileType >= 1 && fileType <= 6 ? fileType : 0];
@@ -547,7 +559,8 @@ void SameFileDeleteViewController::segmentSelect(int segment)
 QString SameFileDeleteViewController::currentTreeName() const
 {
     if (m_remberWitchSelect == 0)
-        return QFileInfo(m_searchPath).fileName().isEmpty() ? m_searchPath : QFileInfo(m_searchPath).fileName();
+        return QFileInfo(m_searchPath).fileName().isEmpty() ? m_searchPath
+                                                            : QFileInfo(m_searchPath).fileName();
     return segmentTitle(m_remberWitchSelect);
 }
 
@@ -701,7 +714,7 @@ void SameFileDeleteViewController::changeAllSelectCheckBoxState()
             allFull = allFull && s == 1;
         }
     }
-    m_selectAll->setState(allNone ? TriStateSelection::State::None
+    m_selectAll->setState(allNone   ? TriStateSelection::State::None
                           : allFull ? TriStateSelection::State::All
                                     : TriStateSelection::State::Some);
     showSelectCountWithFileCount(leafCount(m_treeData), currentTreeName());
@@ -712,7 +725,8 @@ void SameFileDeleteViewController::changeAllSelectCheckBoxState()
 void SameFileDeleteViewController::showSelectCountWithFileCount(qsizetype count, const QString& name)
 {
     const QString first = QStringLiteral("“%1”中有%2个文件").arg(name.toHtmlEscaped()).arg(count);
-    const QString second = QStringLiteral("在全部中选择了<span style=\"font-family:'%1'; font-size:14px; font-weight:bold;\">%2</span>个文件")
+    const QString second = QStringLiteral("在全部中选择了<span style=\"font-family:'%1'; font-size:14px; "
+                                          "font-weight:bold;\">%2</span>个文件")
                                .arg(CommUti::getBoldFontName().toHtmlEscaped())
                                .arg(m_allSelectNumArr.size());
     m_summary->setText(QStringLiteral("%1, %2.").arg(first, second));
@@ -750,7 +764,8 @@ void SameFileDeleteViewController::outlineViewDidClickTableColumn(int column)
         m_sortDescending ? t.decendingSortDate() : t.acendingSortDate();
     m_model->reordered();
     m_outline->header()->setSortIndicatorShown(true);
-    m_outline->header()->setSortIndicator(column, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    m_outline->header()->setSortIndicator(column,
+                                          m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 // ---- removal --------------------------------------------------------------------------------
@@ -785,8 +800,9 @@ void SameFileDeleteViewController::deleteDupFiles(const QList<TreeNode::Ptr>& le
             [this, leaf] {
                 const SimpleNodeData* d = simpleData(leaf);
                 m_loadingFrame = m_loadingFrame % 12 + 1;
-                m_loadingIcon->setPixmap(ImageLib::pixmap(QStringLiteral("loading_%1.png").arg(m_loadingFrame), {16, 16},
-                                                          m_loadingIcon->devicePixelRatioF()));
+                m_loadingIcon->setPixmap(
+                    ImageLib::pixmap(QStringLiteral("loading_%1.png").arg(m_loadingFrame), {16, 16},
+                                     m_loadingIcon->devicePixelRatioF()));
                 m_loadingIcon->show();
                 m_removeItem->setText(d->name);
                 m_removeItem->setToolTip(d->name);

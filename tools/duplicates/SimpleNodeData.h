@@ -19,16 +19,16 @@ public:
 
     bool isGroup() const { return !isLeaf; }
 
-    QString name;          // leaf: full path; group: display name; root: "Root"
-    QByteArray rawPath;    // leaf: the path's exact bytes (what is opened and removed)
-    QString iconRep;       // what the icon shows: a path, or "type:EXT" for a file type
+    QString name;       // leaf: full path; group: display name; root: "Root"
+    QByteArray rawPath; // leaf: the path's exact bytes (what is opened and removed)
+    QString iconRep;    // what the icon shows: a path, or "type:EXT" for a file type
     bool isLeaf = false;
     bool isExpandable = true;
     uint64_t fileSize = 0;
-    QString extendName;    // group: the extension deciding its category ("APP" for bundles)
-    bool Mark = false;     // group: already placed in a category
-    int selectNum = 0;     // leaf: 0/1; group: 0 none, 1 all, 2 some checked
-    int fileType = 0;      // group: category 1..6 once placed
+    QString extendName; // group: the extension deciding its category ("APP" for bundles)
+    bool Mark = false;  // group: already placed in a category
+    int selectNum = 0;  // leaf: 0/1; group: 0 none, 1 all, 2 some checked
+    int fileType = 0;   // group: category 1..6 once placed
     QDateTime ModificationDate;
     QString showSelectNumStr; // group: "checked/all"
 

@@ -65,7 +65,8 @@ bool TreeNode::isDescendantOfNode(const TreeNode* node) const
 
 bool TreeNode::isDescendantOfNodeInArray(const QList<Ptr>& nodes) const
 {
-    return std::any_of(nodes.begin(), nodes.end(), [this](const Ptr& n) { return isDescendantOfNode(n.get()); });
+    return std::any_of(nodes.begin(), nodes.end(),
+                       [this](const Ptr& n) { return isDescendantOfNode(n.get()); });
 }
 
 void TreeNode::sortWith(Compare compare)
@@ -79,9 +80,27 @@ void TreeNode::sortWith(Compare compare)
         child->sortWith(compare);
 }
 
-void TreeNode::acendingSortName() { sortWith(&TreeNodeData::compareName); }
-void TreeNode::acendingSortSize() { sortWith(&TreeNodeData::compareSize); }
-void TreeNode::acendingSortDate() { sortWith(&TreeNodeData::compareDate); }
-void TreeNode::decendingSortName() { sortWith(&TreeNodeData::compareNameR); }
-void TreeNode::decendingSortSize() { sortWith(&TreeNodeData::compareSizeR); }
-void TreeNode::decendingSortDate() { sortWith(&TreeNodeData::compareDateR); }
+void TreeNode::acendingSortName()
+{
+    sortWith(&TreeNodeData::compareName);
+}
+void TreeNode::acendingSortSize()
+{
+    sortWith(&TreeNodeData::compareSize);
+}
+void TreeNode::acendingSortDate()
+{
+    sortWith(&TreeNodeData::compareDate);
+}
+void TreeNode::decendingSortName()
+{
+    sortWith(&TreeNodeData::compareNameR);
+}
+void TreeNode::decendingSortSize()
+{
+    sortWith(&TreeNodeData::compareSizeR);
+}
+void TreeNode::decendingSortDate()
+{
+    sortWith(&TreeNodeData::compareDateR);
+}

@@ -18,7 +18,8 @@ public:
 
     static Ptr treeNodeWithData(std::shared_ptr<TreeNodeData> data);
     // Takes a copy of children; their parent links are left as they are.
-    static Ptr initWithData(std::shared_ptr<TreeNodeData> data, const Ptr& parent, const QList<Ptr>& children);
+    static Ptr initWithData(std::shared_ptr<TreeNodeData> data, const Ptr& parent,
+                            const QList<Ptr>& children);
 
     TreeNodeData* nodeData() const { return m_nodeData.get(); }
     void setNodeData(std::shared_ptr<TreeNodeData> data) { m_nodeData = std::move(data); }

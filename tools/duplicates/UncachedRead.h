@@ -38,7 +38,7 @@ private:
     int m_fd = -1;
     uint64_t m_position = 0;
     uint64_t m_watchLength = 0;
-    uint64_t m_dropped = 0;     // bytes below this offset were already released
+    uint64_t m_dropped = 0;      // bytes below this offset were already released
     bool m_haveSnapshot = false; // the residency note is trustworthy
     bool m_snapshotTaken = false;
     std::vector<unsigned char> m_resident; // one entry per page: cached before the first read

@@ -69,7 +69,8 @@ uint64_t xPowerModP(unsigned power)
 __m128i foldPair(unsigned bits)
 {
     // Low half multiplies the lane's first (higher) 64 bits, high half the last 64.
-    return _mm_set_epi64x(static_cast<long long>(xPowerModP(bits - 1)), static_cast<long long>(xPowerModP(bits + 63)));
+    return _mm_set_epi64x(static_cast<long long>(xPowerModP(bits - 1)),
+                          static_cast<long long>(xPowerModP(bits + 63)));
 }
 
 const FoldConstants& foldConstants()
@@ -86,7 +87,9 @@ __attribute__((target("pclmul,sse2"))) inline __m128i fold(__m128i lane, __m128i
 __attribute__((target("pclmul,sse2"))) uint64_t clmulUpdate(uint64_t value, const unsigned char* p, size_t n)
 {
     const FoldConstants& k = foldConstants();
-    auto load = [](const unsigned char* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+    auto load = [](const unsigned char* q) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    };
     // The running value is the same as XOR-ing it into the next eight bytes and starting from 0.
     __m128i a0 = _mm_xor_si128(load(p), _mm_cvtsi64_si128(static_cast<long long>(value)));
     __m128i a1 = load(p + 16), a2 = load(p + 32), a3 = load(p + 48);
@@ -100,7 +103,8 @@ __attribute__((target("pclmul,sse2"))) uint64_t clmulUpdate(uint64_t value, cons
         p += 64;
         n -= 64;
     }
-    __m128i a = _mm_xor_si128(_mm_xor_si128(fold(a0, k.k384), fold(a1, k.k256)), _mm_xor_si128(fold(a2, k.k128), a3));
+    __m128i a =
+        _mm_xor_si128(_mm_xor_si128(fold(a0, k.k384), fold(a1, k.k256)), _mm_xor_si128(fold(a2, k.k128), a3));
     while (n >= 16) {
         a = _mm_xor_si128(fold(a, k.k128), load(p));
         p += 16;
@@ -144,10 +148,10 @@ uint64_t slicedUpdate(uint64_t value, const unsigned char* data, size_t length)
     while (length >= 16) {
         const uint64_t a = load64le(data) ^ value;
         const uint64_t b = load64le(data + 8);
-        value = t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][(a >> 24) & 0xFF]
-              ^ t[11][(a >> 32) & 0xFF] ^ t[10][(a >> 40) & 0xFF] ^ t[9][(a >> 48) & 0xFF] ^ t[8][a >> 56]
-              ^ t[7][b & 0xFF] ^ t[6][(b >> 8) & 0xFF] ^ t[5][(b >> 16) & 0xFF] ^ t[4][(b >> 24) & 0xFF]
-              ^ t[3][(b >> 32) & 0xFF] ^ t[2][(b >> 40) & 0xFF] ^ t[1][(b >> 48) & 0xFF] ^ t[0][b >> 56];
+        value = t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][(a >> 24) & 0xFF] ^
+                t[11][(a >> 32) & 0xFF] ^ t[10][(a >> 40) & 0xFF] ^ t[9][(a >> 48) & 0xFF] ^ t[8][a >> 56] ^
+                t[7][b & 0xFF] ^ t[6][(b >> 8) & 0xFF] ^ t[5][(b >> 16) & 0xFF] ^ t[4][(b >> 24) & 0xFF] ^
+                t[3][(b >> 32) & 0xFF] ^ t[2][(b >> 40) & 0xFF] ^ t[1][(b >> 48) & 0xFF] ^ t[0][b >> 56];
         data += 16;
         length -= 16;
     }

@@ -174,7 +174,9 @@ bool duplicateFind::runFilePhase()
     // Progress: two units per file, one when its first-kilobyte question is settled, one when
     // its whole-content question is.
     std::atomic<qint64> units{0};
-    auto publish = [&] { m_iProgress = int(units.load() * 100 / (2 * total)); };
+    auto publish = [&] {
+        m_iProgress = int(units.load() * 100 / (2 * total));
+    };
 
     // Size classes: (size, walk index) sorted, so each class is a run with its members in walk order.
     std::vector<std::pair<uint64_t, int>> bySize;
@@ -203,7 +205,8 @@ bool duplicateFind::runFilePhase()
     std::sort(tasks.begin(), tasks.end());
     publish();
 
-    const int threads = m_threadCount > 0 ? m_threadCount : int(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads =
+        m_threadCount > 0 ? m_threadCount : int(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<signed char> state1k(size_t(total), 0), stateFull(size_t(total), 0);
 
     parallelFor(tasks, threads, m_Stop, [&](algorithm& alg, int i) {

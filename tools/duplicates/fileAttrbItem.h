@@ -39,4 +39,3 @@ public:
     // Same content: both digests present and equal. False for a missing record.
     static bool isEqual(const fileAttrbItem* a, const fileAttrbItem* otherObject);
 };
-

@@ -161,8 +161,8 @@ bool getFileList::getSubpathsOfDirectoryAtPath(Walk& walk, const QByteArray& fol
     return true;
 }
 
-bool getFileList::getListAtPath(const QByteArray& rootPath, FileList& fileArray, QList<QByteArray>& directoryArray,
-                                uint64_t limittedSize)
+bool getFileList::getListAtPath(const QByteArray& rootPath, FileList& fileArray,
+                                QList<QByteArray>& directoryArray, uint64_t limittedSize)
 {
     m_bStopSearch = false;
     if (rootPath.isEmpty())
