@@ -251,3 +251,45 @@ TEST(Detection, FacadeLogsItsSearchAndServesOnlyOne)
     TreeNode::Ptr root;
     EXPECT_FALSE(missing.getDuplicateFiles(root));
 }
+
+TEST(Detection, StoppingDuringTheFilePhaseKeepsTheGroupsAlreadySettled)
+{
+    QTemporaryDir dir;
+    for (int i = 0; i < 6; ++i) { // small pairs: the first-kilobyte digest settles them
+        const QByteArray body = bytes(10 + i, quint32(i));
+        put(dir.path(), QStringLiteral("p%1a").arg(i), body);
+        put(dir.path(), QStringLiteral("p%1b").arg(i), body);
+    }
+    const QString vanishing = put(dir.path(), "v", bytes(40, 100));
+    put(dir.path(), "w", bytes(40, 101)); // v's size mate, so v gets digested
+    const QList<QByteArray> walk = DupFixture::walkOrder(dir.path());
+    const qsizetype stopAt = walk.indexOf(enc(vanishing));
+    ASSERT_GE(stopAt, 0);
+
+    // The groups whose members all come before v in the walk, in the order the search gives them.
+    QList<QByteArray> expected;
+    for (qsizetype k = 0; k < stopAt; ++k) {
+        const QByteArray name = DupPath::lastComponent(walk[k]);
+        if (!name.startsWith('p') || (!name.endsWith('a') && !name.endsWith('b')))
+            continue;
+        const QByteArray twin = walk[k].chopped(1) + (name.endsWith('a') ? "b" : "a");
+        const qsizetype t = walk.indexOf(twin);
+        if (t > k && t < stopAt)
+            expected << twin << walk[k];
+    }
+
+    DuplicateFilesOpt opt;
+    opt.setThreadCount(1);
+    // v vanishes after the walk listed it; reading it fails, and that failure stops the search.
+    const Log::Sink previous = Log::setSink([&](const QString& line) {
+        if (line == "file:" + vanishing + " filesize:40")
+            QFile::remove(vanishing);
+        if (line == "open file:" + vanishing + " failed")
+            opt.stopSearch();
+    });
+    const QList<QByteArray> found = flatResult(dir.path(), opt);
+    Log::setSink(previous);
+    EXPECT_EQ(found, expected);
+    TreeNode::Ptr root;
+    EXPECT_EQ(opt.getDuplicateFiles(root), !expected.isEmpty());
+}
