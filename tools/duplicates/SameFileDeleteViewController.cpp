@@ -536,6 +536,11 @@ void SameFileDeleteViewController::constructSubtrees()
         m_categorySizes[t] = 0;
         m_categoryTrees[t] = getTypeFile(t, &m_categorySizes[t]);
     }
+    // Each segment tells the size of its groups.
+    for (int s = 0; s <= 6; ++s) {
+        const uint64_t size = categorySize(fileTypeOfSegment(s));
+        m_segments->button(s)->setToolTip(size ? CommUti::convertVolSpace(size) : QStringLiteral("0.0KB"));
+    }
     const int type = fileTypeOfSegment(m_remberWitchSelect);
     m_treeData = type == 0 ? m_allTreeNode : m_categoryTrees[type];
     m_model->setRoot(m_treeData);
