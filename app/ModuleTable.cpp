@@ -3,6 +3,7 @@
 #include "app/PlaceholderViewController.h"
 #include "tools/processes/TaskManagerViewController.h"
 #include "tools/shredder/FileShareController.h"
+#include "tools/duplicates/DuplicateViewController.h"
 
 namespace ModuleTable {
 
@@ -53,6 +54,7 @@ ModuleController* createController(int id, QWidget* parent)
     switch (id) {
     case 1: return new TaskManagerViewController(parent);
     case 6: return new FileShareController(parent);
+    case 4: return new DuplicateViewController(parent);
     default: {
         const ModuleInfo& info = modules().at(id);
         return new PlaceholderViewController(info.id, info.cellName, info.controllerClass, parent);

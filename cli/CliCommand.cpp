@@ -3,6 +3,7 @@
 int runJunk(const QStringList& args);
 int runStats(const QStringList& args);
 int runSmart(const QStringList& args);
+int runDuplicates(const QStringList& args);
 
 const QList<CliCommand>& cliCommands()
 {
@@ -11,6 +12,8 @@ const QList<CliCommand>& cliCommands()
         {"junk", "junk [--json]", "scan the five junk categories and list their items", runJunk},
         {"stats", "stats [--json]", "one sample of CPU load, memory use and battery", runStats},
         {"smart", "smart [NAME] [--json]", "temperature, power-on hours and power cycles of a drive (disk0)", runSmart},
+        {"duplicates", "duplicates DIR [--hidden] [--system] [--json]",
+         "groups of identical files and bundles", runDuplicates},
     };
     return commands;
 }

@@ -3,6 +3,7 @@
 // removal of the shared AdminAuthorization. One shared instance for the process; call from the
 // caller's background thread, one item after another.
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -15,8 +16,12 @@ public:
 
     // True when the item is gone.
     bool removeFile(const QString& path);
+    // The same for a path given as the file system's exact bytes (names that are not UTF-8).
+    bool removeFile(const QByteArray& fsPath);
 
 private:
+    AdminAuthorization* admin();
+
     FastCleanFileNode() = default;
 
     std::atomic<AdminAuthorization*> m_admin{nullptr}; // the shared remover, taken on first use

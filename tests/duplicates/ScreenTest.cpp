@@ -1,0 +1,268 @@
+// The duplicate finder's screen, offscreen: check rules, categories, removal, pages.
+
+#include "DupFixture.h"
+
+#include "tools/duplicates/DuplicateViewController.h"
+#include "tools/duplicates/SameFileDeleteViewController.h"
+#include "widgets/SelectAllButton.h"
+
+#include <QAbstractItemModelTester>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using DupFixture::put;
+using State = TriStateSelection::State;
+
+namespace {
+
+class ScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_module = std::make_unique<DuplicateViewController>(nullptr);
+        screen = m_module->screen();
+        screen->setDelays(0, 0, 0);
+        screen->setAsker([this](const QString& q) {
+            questions << q;
+            return answer;
+        });
+        screen->setConfirmRemoval([] { return true; });
+        screen->setInformer([this](const QString& m) { messages << m; });
+        m_tester = std::make_unique<QAbstractItemModelTester>(
+            screen->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        m_module->getView()->resize(760, 560);
+    }
+
+    void TearDown() override
+    {
+        m_tester.reset();
+        QWidget* view = m_module->getView();
+        m_module.reset();
+        delete view;
+    }
+
+    QString root() const { return m_dir.path(); }
+
+    void search(const QString& folder)
+    {
+        screen->searchFolder(folder);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isSearchFinished(); }, 20000));
+    }
+
+    QWidget* currentPage() const
+    {
+        return static_cast<QStackedWidget*>(m_module->getView())->currentWidget();
+    }
+
+    static SimpleNodeData* d(const TreeNode::Ptr& n) { return simpleData(n); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<DuplicateViewController> m_module;
+    SameFileDeleteViewController* screen = nullptr;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+    QStringList questions, messages;
+    bool answer = false;
+};
+
+} // namespace
+
+TEST_F(ScreenTest, GroupClickChecksAllButTheLastCopyAndTheLastCopyNeedsAQuestion)
+{
+    for (const char* name : {"a/one.txt", "b/two.txt", "c/three.txt"})
+        put(root(), name, "the same text");
+    search(root());
+    EXPECT_EQ(currentPage(), screen->detailView());
+    ASSERT_EQ(screen->treeData()->numberOfChildren(), 1);
+    const TreeNode::Ptr group = screen->treeData()->firstChild();
+    const QList<TreeNode::Ptr> leaves = group->children();
+    ASSERT_EQ(leaves.size(), 3);
+
+    screen->clickCheckbox(group);
+    EXPECT_EQ(d(leaves[0])->selectNum, 1);
+    EXPECT_EQ(d(leaves[1])->selectNum, 1);
+    EXPECT_EQ(d(leaves[2])->selectNum, 0);
+    EXPECT_EQ(d(group)->showSelectNumStr, "2/3");
+    EXPECT_EQ(d(group)->selectNum, 2);
+    EXPECT_EQ(screen->selectAllState(), State::Some);
+    EXPECT_EQ(screen->allSelectNumArr(), (QList<TreeNode::Ptr>{leaves[0], leaves[1]}));
+    EXPECT_TRUE(screen->removeButton()->isEnabled());
+    EXPECT_TRUE(screen->summaryText().endsWith("在全部中选择了2个文件."))
+        << screen->summaryText().toStdString();
+
+    answer = false;
+    screen->clickCheckbox(leaves[2]);
+    EXPECT_EQ(questions, QStringList{"您确定要删除所有重复文件吗？"});
+    EXPECT_EQ(d(group)->showSelectNumStr, "2/3");
+    EXPECT_EQ(d(leaves[2])->selectNum, 0);
+
+    answer = true;
+    screen->clickCheckbox(leaves[2]);
+    EXPECT_EQ(d(group)->showSelectNumStr, "3/3");
+    EXPECT_EQ(d(group)->selectNum, 1);
+    EXPECT_EQ(screen->selectAllState(), State::All);
+
+    screen->clickCheckbox(leaves[0]); // one unchecked again
+    EXPECT_EQ(d(group)->showSelectNumStr, "2/3");
+    EXPECT_EQ(d(group)->selectNum, 2);
+
+    screen->clickCheckbox(group); // some checked: all off
+    EXPECT_EQ(d(group)->showSelectNumStr, "0/3");
+    EXPECT_TRUE(screen->allSelectNumArr().isEmpty());
+    EXPECT_FALSE(screen->removeButton()->isEnabled());
+    EXPECT_EQ(screen->selectAllState(), State::None);
+
+    screen->setAllSelectOrNoSelect(true);
+    EXPECT_EQ(screen->allSelectNumArr().size(), 2);
+    EXPECT_EQ(screen->selectAllState(), State::Some);
+    screen->setAllSelectOrNoSelect(false);
+    EXPECT_TRUE(screen->allSelectNumArr().isEmpty());
+}
+
+TEST_F(ScreenTest, GroupsArePlacedByTheirLowerCasedExtension)
+{
+    struct Case {
+        const char* name;
+        int fileType;
+    };
+    const Case cases[] = {{"photo.JPG", 5}, {"a.tar.gz", 6}, {"report.pdf", 1}, {"song.mp3", 2},
+                          {"film.mkv", 3},  {"pack.zip", 4}, {"README", 6}};
+    for (const Case& c : cases) {
+        put(root(), QStringLiteral("x/%1").arg(c.name), QByteArray("x-") + c.name);
+        put(root(), QStringLiteral("y/%1").arg(c.name), QByteArray("x-") + c.name);
+    }
+    put(root(), "p/Tool.app/Contents/f", "bundle");
+    put(root(), "q/Tool.app/Contents/f", "bundle");
+    search(root());
+
+    const QList<TreeNode::Ptr> all = screen->allTreeNode()->children();
+    ASSERT_EQ(all.size(), 8);
+    for (const TreeNode::Ptr& group : all) {
+        const QString name = d(group)->name;
+        int expected = 6; // the bundle group ("APP")
+        for (const Case& c : cases)
+            if (name == QLatin1String(c.name))
+                expected = c.fileType;
+        EXPECT_EQ(d(group)->fileType, expected) << name.toStdString();
+        EXPECT_TRUE(d(group)->Mark);
+        EXPECT_GE(screen->categoryTree(expected)->indexOfChild(group), 0) << name.toStdString();
+        EXPECT_EQ(group->nodeParent(), screen->categoryTree(expected));
+    }
+    EXPECT_EQ(screen->categoryTree(6)->numberOfChildren(), 3);
+
+    screen->segmentSelect(5);
+    EXPECT_EQ(screen->treeData(), screen->categoryTree(5));
+    EXPECT_TRUE(screen->summaryText().startsWith("“Pictures”中有2个文件"))
+        << screen->summaryText().toStdString();
+    screen->segmentSelect(2); // the videos segment shows category 3
+    EXPECT_EQ(screen->treeData(), screen->categoryTree(3));
+    screen->segmentSelect(0);
+    EXPECT_TRUE(screen->summaryText().startsWith(
+        QStringLiteral("“%1”中有16个文件").arg(QFileInfo(root()).fileName())));
+}
+
+TEST_F(ScreenTest, RemovalThatLeavesOneCopyDropsTheGroupFromBothTrees)
+{
+    QStringList paths;
+    for (const char* name : {"a/p.png", "b/p.png", "c/p.png"})
+        paths << put(root(), name, "picture bytes");
+    put(root(), "k1.txt", "kept pair");
+    put(root(), "k2.txt", "kept pair");
+    search(root());
+    screen->segmentSelect(5);
+    ASSERT_EQ(screen->treeData()->numberOfChildren(), 1);
+    const TreeNode::Ptr group = screen->treeData()->firstChild();
+    screen->clickCheckbox(group);
+    screen->removeBtnClicked();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isRemoving(); }, 20000));
+
+    EXPECT_EQ(screen->categoryTree(5)->numberOfChildren(), 0);
+    EXPECT_EQ(screen->allTreeNode()->indexOfChild(group), -1);
+    EXPECT_EQ(screen->allTreeNode()->numberOfChildren(), 1); // the text pair
+    int left = 0;
+    for (const QString& p : paths)
+        left += QFile::exists(p) ? 1 : 0;
+    EXPECT_EQ(left, 1);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(screen->allSelectNumArr().isEmpty());
+}
+
+TEST_F(ScreenTest, AFailedRemovalKeepsTheCopyTellsTheUserAndClearsTheChecks)
+{
+    for (const char* name : {"a/m.txt", "b/m.txt", "c/m.txt"})
+        put(root(), name, "three copies");
+    search(root());
+    const TreeNode::Ptr group = screen->treeData()->firstChild();
+    screen->clickCheckbox(group);
+    const QByteArray failing = d(screen->allSelectNumArr().first())->rawPath;
+    QList<QByteArray> asked;
+    screen->setRemover([&](const QByteArray& path) {
+        asked << path;
+        return path != failing && QFile::remove(QFile::decodeName(path));
+    });
+    screen->removeBtnClicked();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isRemoving(); }, 20000));
+
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(messages, QStringList{"某些需要管理员权限的文件无法删除！"});
+    ASSERT_EQ(group->numberOfChildren(), 2);
+    EXPECT_EQ(d(group)->showSelectNumStr, "0/2");
+    EXPECT_EQ(d(group)->selectNum, 0);
+    EXPECT_TRUE(screen->allSelectNumArr().isEmpty());
+    EXPECT_TRUE(QFile::exists(QFile::decodeName(failing)));
+    EXPECT_EQ(screen->selectAllState(), State::None);
+}
+
+TEST_F(ScreenTest, SortingReversesOnTheSameColumn)
+{
+    put(root(), "s1", "aa");
+    put(root(), "s2", "aa");
+    put(root(), "b1", "bbbb");
+    put(root(), "b2", "bbbb");
+    search(root());
+    screen->outlineViewDidClickTableColumn(DuplicateOutlineModel::FileSize);
+    EXPECT_EQ(d(screen->treeData()->firstChild())->fileSize, 4u);
+    EXPECT_EQ(screen->outline()->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    screen->outlineViewDidClickTableColumn(DuplicateOutlineModel::FileSize);
+    EXPECT_EQ(d(screen->treeData()->firstChild())->fileSize, 8u);
+    EXPECT_EQ(screen->outline()->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    screen->outlineViewDidClickTableColumn(DuplicateOutlineModel::NameColumn);
+    EXPECT_EQ(screen->outline()->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(screen->outline()->header()->sortIndicatorSection(), int(DuplicateOutlineModel::NameColumn));
+
+    if (qEnvironmentVariableIsSet("BRINDLE_DUP_SHOT")) { // a picture of the results page, to look at
+        screen->clickCheckbox(screen->treeData()->firstChild());
+        screen->outline()->expandAll();
+        m_module->getView()->grab().save(qEnvironmentVariable("BRINDLE_DUP_SHOT"));
+    }
+}
+
+TEST_F(ScreenTest, LongPathIsShortenedAndStoppingReturnsToTheStartPage)
+{
+    const QString path = QStringLiteral("/") + QString(39, QLatin1Char('p'));
+    screen->updatePathString(path);
+    const QLabel* title = screen->progressageView()->findChild<QLabel*>("progressTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), path.left(25) + "...");
+    EXPECT_EQ(title->toolTip(), path);
+
+    for (int i = 0; i < 30; ++i)
+        put(root(), QStringLiteral("f%1").arg(i), "same");
+    screen->searchFolder(root());
+    EXPECT_EQ(currentPage(), screen->progressageView());
+    if (qEnvironmentVariableIsSet("BRINDLE_DUP_SHOT"))
+        m_module->getView()->grab().save(qEnvironmentVariable("BRINDLE_DUP_SHOT") + ".progress.png");
+    screen->stopScanBtnClicked();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return screen->isSearchFinished() && currentPage() == screen->startView(); }, 20000));
+    QTest::qWait(20);
+    EXPECT_EQ(currentPage(), screen->startView());
+}

@@ -1,0 +1,893 @@
+#include "tools/duplicates/SameFileDeleteViewController.h"
+
+#include "app/CommUti.h"
+#include "app/GuiUtils.h"
+#include "platform/Platform.h"
+#include "tools/duplicates/DuplicateDropArea.h"
+#include "tools/duplicates/DuplicateRemover.h"
+#include "widgets/ImageLib.h"
+#include "widgets/MarkSureDeleteWC.h"
+#include "widgets/SelectAllButton.h"
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+namespace {
+
+const char* kGreenButton =
+    "QPushButton { background: #4EBB47; color: white; border: none; border-radius: 4px;"
+    " padding: 6px 22px; } QPushButton:disabled { background: #B8E0B5; }";
+const char* kPlainButton =
+    "QPushButton { background: white; color: #666666; border: 1px solid #CCCCCC;"
+    " border-radius: 4px; padding: 6px 18px; } QPushButton:disabled { color: #BBBBBB; }";
+const char* kSegment =
+    "QPushButton { background: white; color: #666666; border: 1px solid #DDDDDD; padding: 4px 12px; }"
+    " QPushButton:checked { background: #4EBB47; color: white; border-color: #4EBB47; }";
+
+QLabel* label(const QString& text, int pixelSize, QWidget* parent, const char* color = "#666666")
+{
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setPixelSize(pixelSize);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(color)));
+    return l;
+}
+
+QPushButton* button(const QString& text, const char* style, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setStyleSheet(QLatin1String(style));
+    b->setCursor(Qt::PointingHandCursor);
+    QFont f = b->font();
+    f.setPixelSize(13);
+    b->setFont(f);
+    return b;
+}
+
+// A page of the screen and its column layout.
+QVBoxLayout* makePage(QWidget*& page, QWidget* parent, const char* name, int marginX, int marginY)
+{
+    page = new QWidget(parent);
+    page->setObjectName(QLatin1String(name));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(marginX, marginY, marginX, marginY);
+    return layout;
+}
+
+SimpleNodeData* dataOf(const TreeNode::Ptr& node)
+{
+    return simpleData(node);
+}
+
+// The title line: at most 25 characters of the path, then "...".
+QString shortPath(const QString& path)
+{
+    return path.size() > 25 ? path.left(25) + QStringLiteral("...") : path;
+}
+
+} // namespace
+
+SameFileDeleteViewController::SameFileDeleteViewController(QWidget* parent)
+    : QObject(parent), m_searchPath(platform::current().paths().homePath())
+{
+    m_remover = [](const QByteArray& path) {
+        return DuplicateRemover::removePath(path);
+    };
+    m_ask = [this](const QString& question) {
+        QMessageBox box(QMessageBox::Question, QString(), question, QMessageBox::NoButton, m_detailView);
+        QPushButton* ok = box.addButton(QStringLiteral("好的"), QMessageBox::AcceptRole);
+        box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        box.setWindowModality(Qt::WindowModal);
+        box.exec();
+        return box.clickedButton() == ok;
+    };
+    m_confirmRemoval = [this] {
+        MarkSureDeleteWC window(m_detailView);
+        return window.runModal();
+    };
+    m_inform = [this](const QString& message) {
+        QMessageBox box(QMessageBox::Warning, QString(), message, QMessageBox::NoButton,
+                        m_detailView->window());
+        box.addButton(QStringLiteral("好的"), QMessageBox::AcceptRole);
+        box.setWindowModality(Qt::WindowModal);
+        box.exec();
+    };
+
+    m_model = new DuplicateOutlineModel(this);
+    buildStartView(parent);
+    buildProgressView(parent);
+    buildDetailView(parent);
+
+    m_newTimer.setInterval(100);
+    connect(&m_newTimer, &QTimer::timeout, this, &SameFileDeleteViewController::getPathForSreachDuplicate);
+    connect(&m_searchWatcher, &QFutureWatcher<void>::finished, this,
+            &SameFileDeleteViewController::searchFinished);
+    connect(&m_removeWatcher, &QFutureWatcher<void>::finished, this,
+            &SameFileDeleteViewController::deleteFinished);
+}
+
+SameFileDeleteViewController::~SameFileDeleteViewController()
+{
+    // Workers hold their own references; let them end before the screen goes.
+    if (m_duplicateOpt)
+        m_duplicateOpt->stopSearch();
+    m_closing = true;
+    m_searchWatcher.waitForFinished();
+    // The removal worker may be waiting for this thread to take its last tree update.
+    while (m_removeWatcher.isRunning())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void SameFileDeleteViewController::setDelays(int finishMs, int stopMs, int removeMs)
+{
+    m_finishDelay = finishMs;
+    m_stopDelay = stopMs;
+    m_removeDelay = removeMs;
+}
+
+// ---- pages ----------------------------------------------------------------------------------
+
+void SameFileDeleteViewController::buildStartView(QWidget* parent)
+{
+    QVBoxLayout* layout = makePage(m_startView, parent, "SameFileDeleteViewController", 40, 30);
+    layout->addStretch(1);
+    auto* icon = new QLabel(m_startView);
+    icon->setPixmap(
+        ImageLib::pixmap(QStringLiteral("duplicates"), {96, 96}, m_startView->devicePixelRatioF()));
+    icon->setAlignment(Qt::AlignCenter);
+    layout->addWidget(icon);
+    auto* title = label(QStringLiteral("重复文件清理"), 22, m_startView, "#333333");
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    auto* hint =
+        label(QStringLiteral("找出内容完全相同的文件和应用程序，释放被重复占用的空间"), 13, m_startView);
+    hint->setAlignment(Qt::AlignCenter);
+    layout->addWidget(hint);
+    layout->addSpacing(18);
+    auto* drop = new DuplicateDropArea(m_startView);
+    drop->setObjectName(QStringLiteral("dropArea"));
+    layout->addWidget(drop, 0, Qt::AlignHCenter);
+    layout->addSpacing(18);
+    m_addButton = button(QStringLiteral("添加"), kGreenButton, m_startView);
+    m_addButton->setObjectName(QStringLiteral("addButton"));
+    layout->addWidget(m_addButton, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    connect(m_addButton, &QPushButton::clicked, this, &SameFileDeleteViewController::chooseFolder);
+    connect(drop, &DuplicateDropArea::folderDropped, this, &SameFileDeleteViewController::searchFolder);
+}
+
+void SameFileDeleteViewController::buildProgressView(QWidget* parent)
+{
+    QVBoxLayout* layout = makePage(m_progressView, parent, "progressageView", 40, 30);
+    m_progressTitle = label(QString(), 16, m_progressView, "#333333");
+    m_progressTitle->setObjectName(QStringLiteral("progressTitle"));
+    layout->addWidget(m_progressTitle);
+    layout->addStretch(1);
+    m_currentIcon = new QLabel(m_progressView);
+    m_currentIcon->setFixedSize(120, 120);
+    m_currentIcon->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_currentIcon, 0, Qt::AlignHCenter);
+    m_percentLabel = label(QString(), 28, m_progressView, "#4EBB47");
+    m_percentLabel->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_percentLabel);
+    m_progressBar = new QProgressBar(m_progressView);
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setFixedHeight(8);
+    m_progressBar->setStyleSheet(
+        QStringLiteral("QProgressBar { background: #E6E6E6; border: none; border-radius: 4px; }"
+                       " QProgressBar::chunk { background: #4EBB47; border-radius: 4px; }"));
+    layout->addWidget(m_progressBar);
+    m_currentItem = label(QString(), 12, m_progressView);
+    m_currentItem->setObjectName(QStringLiteral("currentItem"));
+    m_currentItem->setAlignment(Qt::AlignCenter);
+    m_currentItem->setMinimumWidth(100);
+    m_currentItem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(m_currentItem);
+    layout->addStretch(1);
+    m_stopButton = button(QStringLiteral("停止"), kPlainButton, m_progressView);
+    m_stopButton->setObjectName(QStringLiteral("stopButton"));
+    layout->addWidget(m_stopButton, 0, Qt::AlignHCenter);
+    connect(m_stopButton, &QPushButton::clicked, this, &SameFileDeleteViewController::stopScanBtnClicked);
+}
+
+void SameFileDeleteViewController::buildDetailView(QWidget* parent)
+{
+    QVBoxLayout* layout = makePage(m_detailView, parent, "detailView", 20, 14);
+    layout->setSpacing(10);
+
+    auto* top = new QHBoxLayout;
+    m_backButton = button(QStringLiteral("返回"), kPlainButton, m_detailView);
+    m_backButton->setObjectName(QStringLiteral("backButton"));
+    top->addWidget(m_backButton);
+    m_detailTitle = label(QString(), 15, m_detailView, "#333333");
+    m_detailTitle->setObjectName(QStringLiteral("detailTitle"));
+    top->addWidget(m_detailTitle, 1);
+    m_folderButton = button(QStringLiteral("更换文件夹"), kPlainButton, m_detailView);
+    m_folderButton->setObjectName(QStringLiteral("folderButton"));
+    top->addWidget(m_folderButton);
+    m_searchButton = button(QStringLiteral("重新搜索"), kPlainButton, m_detailView);
+    m_searchButton->setObjectName(QStringLiteral("searchButton"));
+    top->addWidget(m_searchButton);
+    layout->addLayout(top);
+
+    auto* segments = new QHBoxLayout;
+    segments->setSpacing(0);
+    m_segments = new QButtonGroup(this);
+    m_segments->setExclusive(true);
+    for (int s = 0; s <= 6; ++s) {
+        auto* b = button(segmentTitle(s), kSegment, m_detailView);
+        b->setCheckable(true);
+        b->setObjectName(QStringLiteral("segment%1").arg(s));
+        m_segments->addButton(b, s);
+        segments->addWidget(b);
+    }
+    m_segments->button(0)->setChecked(true);
+    segments->addStretch(1);
+    layout->addLayout(segments);
+
+    m_outline = new QTreeView(m_detailView);
+    m_outline->setObjectName(QStringLiteral("outline"));
+    m_outline->setModel(m_model);
+    m_outline->setSelectionMode(QAbstractItemView::NoSelection);
+    m_outline->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_outline->setIconSize({30, 30});
+    m_outline->setUniformRowHeights(true);
+    m_outline->setTextElideMode(Qt::ElideMiddle);
+    m_outline->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_outline->setRootIsDecorated(true);
+    QHeaderView* header = m_outline->header();
+    header->setSectionsClickable(true);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(DuplicateOutlineModel::NameColumn, QHeaderView::Stretch);
+    header->resizeSection(DuplicateOutlineModel::Checkbox, 64);
+    header->resizeSection(DuplicateOutlineModel::AllSelectNum, 60);
+    header->resizeSection(DuplicateOutlineModel::FileSize, 90);
+    header->resizeSection(DuplicateOutlineModel::ModifyDate, 150);
+    m_selectAll = new SelectAllButton(header->viewport());
+    m_selectAll->setObjectName(QStringLiteral("selectAll"));
+    m_selectAll->move(24, 4);
+    layout->addWidget(m_outline, 1);
+
+    m_summary = label(QString(), 13, m_detailView);
+    m_summary->setObjectName(QStringLiteral("summary"));
+    m_summary->setAlignment(Qt::AlignCenter);
+    m_summary->setTextFormat(Qt::RichText);
+    layout->addWidget(m_summary);
+
+    auto* bottom = new QHBoxLayout;
+    m_loadingIcon = new QLabel(m_detailView);
+    m_loadingIcon->setFixedSize(16, 16);
+    m_loadingIcon->hide();
+    bottom->addWidget(m_loadingIcon);
+    m_removeItem = label(QString(), 12, m_detailView);
+    m_removeItem->setObjectName(QStringLiteral("removeItem"));
+    m_removeItem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_removeItem->hide();
+    bottom->addWidget(m_removeItem, 1);
+    bottom->addStretch(0);
+    m_removeButton = button(QStringLiteral("删除"), kGreenButton, m_detailView);
+    m_removeButton->setObjectName(QStringLiteral("removeButton"));
+    m_removeButton->setEnabled(false);
+    bottom->addWidget(m_removeButton);
+    layout->addLayout(bottom);
+
+    connect(m_backButton, &QPushButton::clicked, this, [this] {
+        if (!m_removing)
+            emit backButtonAction();
+    });
+    connect(m_folderButton, &QPushButton::clicked, this, &SameFileDeleteViewController::chooseFolder);
+    connect(m_searchButton, &QPushButton::clicked, this, [this] { searchFolder(m_searchPath); });
+    connect(m_segments, &QButtonGroup::idClicked, this, &SameFileDeleteViewController::segmentSelect);
+    connect(m_selectAll, &QAbstractButton::clicked, this,
+            [this] { setAllSelectOrNoSelect(m_selectAll->state() == TriStateSelection::State::None); });
+    connect(header, &QHeaderView::sectionClicked, this,
+            &SameFileDeleteViewController::outlineViewDidClickTableColumn);
+    connect(m_removeButton, &QPushButton::clicked, this, &SameFileDeleteViewController::removeBtnClicked);
+    connect(m_outline, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() != DuplicateOutlineModel::Checkbox || m_removing)
+            return;
+        TreeNode* node = m_model->nodeAt(index);
+        if (node)
+            clickCheckbox(node->shared_from_this());
+    });
+    connect(m_outline, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const SimpleNodeData* d = simpleData(m_model->nodeAt(m_outline->indexAt(pos)));
+        if (!d || !d->isLeaf || d->name.isEmpty())
+            return;
+        const QString path = d->name;
+        QMenu menu(m_outline);
+        menu.addAction(QStringLiteral("打开"), this,
+                       [path] { platform::current().workspace().openUrl(QUrl::fromLocalFile(path)); });
+        menu.addAction(QStringLiteral("在文件夹中显示"), this,
+                       [path] { platform::current().workspace().revealInFileManager(path); });
+        menu.exec(m_outline->viewport()->mapToGlobal(pos));
+    });
+}
+
+// ---- search ---------------------------------------------------------------------------------
+
+void SameFileDeleteViewController::chooseFolder()
+{
+    QFileDialog dialog(m_startView->window(), QStringLiteral("选择搜索路径"), m_searchPath);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("选择"));
+    dialog.setWindowModality(Qt::WindowModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    // Aliases (links) resolved.
+    searchFolder(QFileInfo(dialog.selectedFiles().first()).canonicalFilePath());
+}
+
+void SameFileDeleteViewController::searchFolder(const QString& folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir() || m_searchWatcher.isRunning() || m_removing)
+        return;
+    updatePathString(folder);
+    searchBtnClicked();
+    emit changeToProgressView();
+}
+
+void SameFileDeleteViewController::updatePathString(const QString& path)
+{
+    m_isStopScan = false;
+    m_progressBar->setValue(0);
+    for (QLabel* title : {m_progressTitle, m_detailTitle}) {
+        title->setText(shortPath(path));
+        title->setToolTip(path);
+    }
+    m_searchPath = path;
+    // Segment 0 is named after the searched folder.
+    const QString name = QFileInfo(path).fileName();
+    m_segments->button(0)->setText(name.isEmpty() ? path : name);
+}
+
+void SameFileDeleteViewController::searchBtnClicked()
+{
+    m_bSearchFinished = false;
+    m_progressBar->show();
+    m_currentItem->show();
+    m_currentIcon->show();
+    m_folderButton->setEnabled(false);
+    m_removeButton->setEnabled(false);
+    m_addButton->setEnabled(false);
+    m_stopButton->show();
+    m_stopButton->setEnabled(true);
+    m_selectAll->setState(TriStateSelection::State::None);
+    m_model->setRoot(nullptr);
+    m_treeData.reset();
+    m_allTreeNode.reset();
+    for (int t = 0; t <= 6; ++t) {
+        m_categoryTrees[t].reset();
+        m_categorySizes[t] = 0;
+    }
+    m_allSelectNumArr.clear();
+    m_duplicateOpt.reset();
+    m_highestProgress = 0;
+    m_progressBar->setValue(0);
+    m_percentLabel->setText(QStringLiteral("0%"));
+
+    // The worker owns its own reference to the facade.
+    auto opt = std::make_shared<DuplicateFilesOpt>();
+    m_duplicateOpt = opt;
+    const QByteArray path = DupPath::encode(m_searchPath);
+    m_searchWatcher.setFuture(QtConcurrent::run([opt, path] { opt->beginSearchAtPath(path, 0); }));
+    m_newTimer.start();
+}
+
+void SameFileDeleteViewController::getPrograss()
+{
+    const int p = m_duplicateOpt ? m_duplicateOpt->getProgress() : 0;
+    if (p < 6 || p < m_highestProgress)
+        return;
+    m_highestProgress = p;
+    m_progressBar->setValue(p);
+    m_percentLabel->setText(QStringLiteral("%1%").arg(p));
+}
+
+void SameFileDeleteViewController::getPathForSreachDuplicate()
+{
+    getPrograss();
+    if (m_duplicateOpt)
+        showCurrentItem(m_duplicateOpt->getCurrentSearchFile());
+}
+
+void SameFileDeleteViewController::showCurrentItem(const QString& path)
+{
+    m_currentItem->setText(path);
+    m_currentItem->setToolTip(path);
+    if (path.isEmpty()) {
+        m_currentIcon->clear();
+        return;
+    }
+    static QFileIconProvider icons;
+    const QImage image = icons.icon(QFileInfo(path)).pixmap(64, 64).toImage();
+    m_currentIcon->setPixmap(QPixmap::fromImage(get120X120BigImage(image, false, 1.0)));
+}
+
+void SameFileDeleteViewController::stopScanBtnClicked()
+{
+    m_isStopScan = true;
+    m_searchButton->setEnabled(false);
+    m_stopButton->setEnabled(false);
+    m_newTimer.stop();
+    if (m_duplicateOpt)
+        m_duplicateOpt->stopSearch();
+    QTimer::singleShot(m_stopDelay, this, [this] { emit backButtonAction(); });
+}
+
+void SameFileDeleteViewController::searchFinished()
+{
+    m_stopButton->setEnabled(false);
+    m_addButton->setEnabled(true);
+    TreeNode::Ptr root;
+    if (m_duplicateOpt && m_duplicateOpt->getDuplicateFiles(root)) {
+        m_allTreeNode = root;
+        constructSubtrees();
+    }
+    expandFirstGroup();
+    showSelectCountWithFileCount(leafCount(m_treeData), currentTreeName());
+    m_duplicateScaned = true;
+    QTimer::singleShot(m_finishDelay, this, &SameFileDeleteViewController::delayBtnChangeStateTime);
+}
+
+void SameFileDeleteViewController::delayBtnChangeStateTime()
+{
+    m_bSearchFinished = true;
+    m_progressBar->hide();
+    m_outline->show();
+    m_folderButton->show();
+    m_folderButton->setEnabled(true);
+    m_searchButton->hide();
+    m_searchButton->setEnabled(false);
+    m_newTimer.stop();
+    showCurrentItem(QString());
+    if (!m_isStopScan)
+        emit changeToDetailView();
+}
+
+// ---- categories -----------------------------------------------------------------------------
+
+const QStringList& SameFileDeleteViewController::extensionsOf(int fileType)
+{
+    static const QStringList lists[] = {
+        {},
+        {"doc", "docx", "xls", "xlsx", "mpp", "ppt", "pptx", "txt",  "rtf", "pdf",   "odt",
+         "ott", "ods",  "odg", "odf",  "odb", "odp", "htm",  "html", "xml", "pages", "key"},
+        {"wav", "aiff", "au", "mp3", "midi", "wma", "acc", "ape", "ra", "aac"},
+        {"avi", "rmvb", "rm", "3gp", "3g2", "flv", "mpeg", "mpg", "qt", "qtm", "qtx", "mov", "mpe", "mp4",
+         "m4v", "mkv", "wmv", "ogg"},
+        {"zip", "rar", "tar", "tar.gz", "tar.bz2"},
+        {"bmp", "jpg", "png", "ico", "gif", "tiff", "jpeg", "tga", "exif", "fpx", "svg", "psd", "cdr", "pcd",
+         "dxf", "ufo", "eps"},
+        {},
+    };
+    return lists[fileType >= 1 && fileType <= 6 ? fileType : 0];
+}
+
+int SameFileDeleteViewController::fileTypeOfSegment(int segment)
+{
+    static const int types[] = {0, 1, 3, 2, 4, 5, 6};
+    return segment >= 0 && segment <= 6 ? types[segment] : 0;
+}
+
+QString SameFileDeleteViewController::segmentTitle(int segment)
+{
+    static const char* titles[] = {"全部", "Documents", "Videos", "Music", "Archives", "Pictures", "Others"};
+    return QString::fromUtf8(segment >= 0 && segment <= 6 ? titles[segment] : "");
+}
+
+TreeNode::Ptr SameFileDeleteViewController::categoryTree(int fileType) const
+{
+    return fileType >= 1 && fileType <= 6 ? m_categoryTrees[fileType] : nullptr;
+}
+
+uint64_t SameFileDeleteViewController::categorySize(int fileType) const
+{
+    if (fileType == 0) {
+        uint64_t sum = 0;
+        for (int t = 1; t <= 6; ++t)
+            sum += m_categorySizes[t];
+        return sum;
+    }
+    return fileType >= 1 && fileType <= 6 ? m_categorySizes[fileType] : 0;
+}
+
+TreeNode::Ptr SameFileDeleteViewController::getTypeFile(int fileType, uint64_t* size)
+{
+    auto root = SimpleTreeNode::make(SimpleNodeData::groupDataWithName(QStringLiteral("Root")));
+    const QStringList& extensions = extensionsOf(fileType);
+    for (const TreeNode::Ptr& group : m_allTreeNode->children()) {
+        SimpleNodeData* d = dataOf(group);
+        if (d->Mark) // every group has an extension text, "" for a name without one
+            continue;
+        if (fileType != 6 && !extensions.contains(d->extendName.toLower()))
+            continue;
+        d->Mark = true;
+        d->fileType = fileType;
+        *size += d->fileSize;
+        root->appendChild(group); // the group stays listed in the all-groups tree
+    }
+    return root;
+}
+
+void SameFileDeleteViewController::constructSubtrees()
+{
+    if (!m_allTreeNode)
+        return;
+    for (int t = 1; t <= 6; ++t) {
+        m_categorySizes[t] = 0;
+        m_categoryTrees[t] = getTypeFile(t, &m_categorySizes[t]);
+    }
+    // Each segment tells the size of its groups.
+    for (int s = 0; s <= 6; ++s) {
+        const uint64_t size = categorySize(fileTypeOfSegment(s));
+        m_segments->button(s)->setToolTip(size ? CommUti::convertVolSpace(size) : QStringLiteral("0.0KB"));
+    }
+    const int type = fileTypeOfSegment(m_remberWitchSelect);
+    m_treeData = type == 0 ? m_allTreeNode : m_categoryTrees[type];
+    m_model->setRoot(m_treeData);
+}
+
+void SameFileDeleteViewController::segmentSelect(int segment)
+{
+    if (segment < 0 || segment > 6)
+        return;
+    m_remberWitchSelect = segment;
+    if (m_segments->button(segment))
+        m_segments->button(segment)->setChecked(true);
+    const int type = fileTypeOfSegment(segment);
+    m_treeData = type == 0 ? m_allTreeNode : m_categoryTrees[type];
+    m_model->setRoot(m_treeData);
+    expandFirstGroup();
+    changeAllSelectCheckBoxState();
+    showSelectCountWithFileCount(leafCount(m_treeData), currentTreeName());
+}
+
+QString SameFileDeleteViewController::currentTreeName() const
+{
+    if (m_remberWitchSelect == 0)
+        return QFileInfo(m_searchPath).fileName().isEmpty() ? m_searchPath
+                                                            : QFileInfo(m_searchPath).fileName();
+    return segmentTitle(m_remberWitchSelect);
+}
+
+qsizetype SameFileDeleteViewController::leafCount(const TreeNode::Ptr& root) const
+{
+    qsizetype n = 0;
+    if (root)
+        for (const TreeNode::Ptr& group : root->children())
+            n += group->numberOfChildren();
+    return n;
+}
+
+void SameFileDeleteViewController::expandFirstGroup()
+{
+    if (m_treeData && m_treeData->numberOfChildren() > 0)
+        m_outline->expand(m_model->index(0, 0));
+}
+
+// ---- check marks ----------------------------------------------------------------------------
+
+void SameFileDeleteViewController::setGroupCounter(SimpleNodeData* group, int checked, int all)
+{
+    group->showSelectNumStr = QStringLiteral("%1/%2").arg(checked).arg(all);
+}
+
+void SameFileDeleteViewController::addToSelection(const TreeNode::Ptr& leaf)
+{
+    dataOf(leaf)->selectNum = 1;
+    if (!m_allSelectNumArr.contains(leaf))
+        m_allSelectNumArr.append(leaf);
+}
+
+void SameFileDeleteViewController::dropFromSelection(const TreeNode::Ptr& leaf)
+{
+    dataOf(leaf)->selectNum = 0;
+    m_allSelectNumArr.removeAll(leaf);
+}
+
+void SameFileDeleteViewController::checkAllButLast(const TreeNode::Ptr& group)
+{
+    const QList<TreeNode::Ptr> leaves = group->children();
+    for (qsizetype i = 0; i < leaves.size(); ++i) {
+        if (i + 1 < leaves.size())
+            addToSelection(leaves[i]);
+        else
+            dropFromSelection(leaves[i]);
+    }
+    dataOf(group)->selectNum = 2;
+    setGroupCounter(dataOf(group), int(leaves.size()) - 1, int(leaves.size()));
+}
+
+void SameFileDeleteViewController::uncheckGroup(const TreeNode::Ptr& group)
+{
+    for (const TreeNode::Ptr& leaf : group->children())
+        dropFromSelection(leaf);
+    dataOf(group)->selectNum = 0;
+    setGroupCounter(dataOf(group), 0, int(group->numberOfChildren()));
+}
+
+void SameFileDeleteViewController::clickCheckbox(const TreeNode::Ptr& node)
+{
+    SimpleNodeData* d = dataOf(node);
+    if (!d)
+        return;
+    if (d->isLeaf) {
+        const TreeNode::Ptr group = node->nodeParent();
+        if (!group)
+            return;
+        if (d->selectNum) {
+            dropFromSelection(node);
+            const int n = int(group->numberOfChildren());
+            int unchecked = 0;
+            for (const TreeNode::Ptr& leaf : group->children())
+                unchecked += dataOf(leaf)->selectNum ? 0 : 1;
+            dataOf(group)->selectNum = unchecked == n ? 0 : unchecked > 0 ? 2 : 1;
+            setGroupCounter(dataOf(group), n - unchecked, n);
+            setSelectCount();
+        } else {
+            setSelectState(node);
+        }
+    } else if (d->selectNum == 1 || d->selectNum == 2) {
+        uncheckGroup(node);
+    } else {
+        checkAllButLast(node);
+    }
+    afterCheckChange();
+}
+
+void SameFileDeleteViewController::setSelectState(const TreeNode::Ptr& leaf)
+{
+    const TreeNode::Ptr group = leaf->nodeParent();
+    const int n = int(group->numberOfChildren());
+    int checked = 0;
+    for (const TreeNode::Ptr& l : group->children())
+        checked += dataOf(l)->selectNum ? 1 : 0;
+    if (checked < n - 1) {
+        addToSelection(leaf);
+        dataOf(group)->selectNum = 2;
+        setGroupCounter(dataOf(group), checked + 1, n);
+        return;
+    }
+    // The last copy of the group.
+    if (!m_ask(QStringLiteral("您确定要删除所有重复文件吗？")))
+        return;
+    addToSelection(leaf);
+    dataOf(group)->selectNum = 1;
+    setGroupCounter(dataOf(group), n, n);
+    changeAllSelectCheckBoxState();
+}
+
+void SameFileDeleteViewController::afterCheckChange()
+{
+    setRemoveButtonState();
+    changeAllSelectCheckBoxState();
+    m_model->refreshAll();
+}
+
+void SameFileDeleteViewController::setRemoveButtonState()
+{
+    m_removeButton->setEnabled(!m_allSelectNumArr.isEmpty() && !m_removing);
+}
+
+void SameFileDeleteViewController::setAllSelectOrNoSelect(bool on)
+{
+    if (!m_treeData || m_treeData->numberOfChildren() == 0)
+        return;
+    for (const TreeNode::Ptr& group : m_treeData->children()) {
+        if (on)
+            checkAllButLast(group);
+        else
+            uncheckGroup(group);
+    }
+    m_selectAll->setState(on ? TriStateSelection::State::Some : TriStateSelection::State::None);
+    setRemoveButtonState();
+    setSelectCount();
+    m_model->refreshAll();
+}
+
+TriStateSelection::State SameFileDeleteViewController::selectAllState() const
+{
+    return m_selectAll->state();
+}
+
+void SameFileDeleteViewController::changeAllSelectCheckBoxState()
+{
+    bool allNone = true, allFull = true;
+    if (m_treeData) {
+        for (const TreeNode::Ptr& group : m_treeData->children()) {
+            const int s = dataOf(group)->selectNum;
+            allNone = allNone && s == 0;
+            allFull = allFull && s == 1;
+        }
+    }
+    m_selectAll->setState(allNone   ? TriStateSelection::State::None
+                          : allFull ? TriStateSelection::State::All
+                                    : TriStateSelection::State::Some);
+    showSelectCountWithFileCount(leafCount(m_treeData), currentTreeName());
+}
+
+// ---- summary --------------------------------------------------------------------------------
+
+void SameFileDeleteViewController::showSelectCountWithFileCount(qsizetype count, const QString& name)
+{
+    const QString first = QStringLiteral("“%1”中有%2个文件").arg(name.toHtmlEscaped()).arg(count);
+    const QString second = QStringLiteral("在全部中选择了<span style=\"font-family:'%1'; font-size:14px; "
+                                          "font-weight:bold;\">%2</span>个文件")
+                               .arg(CommUti::getBoldFontName().toHtmlEscaped())
+                               .arg(m_allSelectNumArr.size());
+    m_summary->setText(QStringLiteral("%1, %2.").arg(first, second));
+    m_summary->setToolTip(QStringLiteral("“%1”中有%2个文件").arg(name).arg(count));
+}
+
+void SameFileDeleteViewController::setSelectCount()
+{
+    showSelectCountWithFileCount(leafCount(m_treeData), currentTreeName());
+}
+
+QString SameFileDeleteViewController::summaryText() const
+{
+    QTextDocument doc;
+    doc.setHtml(m_summary->text());
+    return doc.toPlainText();
+}
+
+// ---- sorting --------------------------------------------------------------------------------
+
+void SameFileDeleteViewController::outlineViewDidClickTableColumn(int column)
+{
+    using C = DuplicateOutlineModel;
+    if (!m_treeData || (column != C::NameColumn && column != C::FileSize && column != C::ModifyDate))
+        return;
+    m_sortDescending = column == m_lastColumn ? !m_sortDescending : false;
+    m_lastColumn = column;
+    m_model->aboutToReorder();
+    TreeNode& t = *m_treeData;
+    if (column == C::NameColumn)
+        m_sortDescending ? t.decendingSortName() : t.acendingSortName();
+    else if (column == C::FileSize)
+        m_sortDescending ? t.decendingSortSize() : t.acendingSortSize();
+    else
+        m_sortDescending ? t.decendingSortDate() : t.acendingSortDate();
+    m_model->reordered();
+    m_outline->header()->setSortIndicatorShown(true);
+    m_outline->header()->setSortIndicator(column,
+                                          m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+// ---- removal --------------------------------------------------------------------------------
+
+void SameFileDeleteViewController::removeBtnClicked()
+{
+    if (m_allSelectNumArr.isEmpty() || m_removing || !m_confirmRemoval())
+        return;
+    m_removing = true;
+    QTimer::singleShot(m_removeDelay, this, [this] {
+        m_searchButton->setEnabled(false);
+        m_removeButton->setEnabled(false);
+        m_folderButton->setEnabled(false);
+        m_delNodesArr.clear();
+        m_removeItem->show();
+        const QList<TreeNode::Ptr> leaves = m_allSelectNumArr;
+        m_removeWatcher.setFuture(QtConcurrent::run([this, leaves] { deleteDupFiles(leaves); }));
+    });
+}
+
+// Worker thread: reads the leaves it was given, changes nothing but through the UI thread.
+void SameFileDeleteViewController::deleteDupFiles(const QList<TreeNode::Ptr>& leaves)
+{
+    for (const TreeNode::Ptr& leaf : leaves) {
+        if (m_closing)
+            return;
+        const QByteArray path = simpleData(leaf)->rawPath;
+        if (!m_remover(path))
+            continue;
+        QMetaObject::invokeMethod(
+            this,
+            [this, leaf] {
+                const SimpleNodeData* d = simpleData(leaf);
+                m_loadingFrame = m_loadingFrame % 12 + 1;
+                m_loadingIcon->setPixmap(
+                    ImageLib::pixmap(QStringLiteral("loading_%1.png").arg(m_loadingFrame), {16, 16},
+                                     m_loadingIcon->devicePixelRatioF()));
+                m_loadingIcon->show();
+                m_removeItem->setText(d->name);
+                m_removeItem->setToolTip(d->name);
+                m_delNodesArr.append(leaf);
+                refreshOutlineView(leaf);
+            },
+            Qt::BlockingQueuedConnection);
+    }
+}
+
+void SameFileDeleteViewController::refreshOutlineView(const TreeNode::Ptr& leaf)
+{
+    const TreeNode::Ptr group = leaf->nodeParent();
+    if (!group)
+        return;
+    SimpleNodeData* g = dataOf(group);
+    const uint64_t size = dataOf(leaf)->fileSize;
+    g->fileSize = g->fileSize >= size ? g->fileSize - size : 0;
+    m_model->removeLeaf(leaf);
+    const int n = int(group->numberOfChildren());
+    if (n == 0) {
+        deleteParentNode(group);
+        return;
+    }
+    if (g->selectNum == 2) {
+        if (n == 1) { // a single copy is no longer a duplicate
+            deleteParentNode(group);
+            return;
+        }
+        int checked = 0;
+        for (const TreeNode::Ptr& l : group->children())
+            checked += dataOf(l)->selectNum ? 1 : 0;
+        g->selectNum = checked > 0 ? 2 : 0;
+        setGroupCounter(g, checked, n);
+    } else {
+        setGroupCounter(g, g->selectNum == 1 ? n : 0, n);
+    }
+    m_model->refreshAll();
+}
+
+void SameFileDeleteViewController::deleteParentNode(const TreeNode::Ptr& group)
+{
+    const SimpleNodeData* g = dataOf(group);
+    // Out of both trees the group is listed in: the shown one and the other.
+    m_model->removeGroup(group);
+    if (m_allTreeNode)
+        m_allTreeNode->removeChild(group);
+    if (TreeNode::Ptr category = categoryTree(g->fileType))
+        category->removeChild(group);
+    for (const TreeNode::Ptr& leaf : group->children())
+        m_allSelectNumArr.removeAll(leaf);
+}
+
+void SameFileDeleteViewController::deleteFinished()
+{
+    for (const TreeNode::Ptr& leaf : std::as_const(m_delNodesArr))
+        m_allSelectNumArr.removeAll(leaf);
+    const bool someFailed = !m_allSelectNumArr.isEmpty();
+    m_delNodesArr.clear();
+    m_removing = false;
+    if (someFailed)
+        m_inform(QStringLiteral("某些需要管理员权限的文件无法删除！"));
+    changeAllSelectCheckBoxState();
+    updateCheckBox();
+    m_bSearchFinished = true;
+    m_removeItem->hide();
+    m_loadingIcon->hide();
+    m_detailTitle->show();
+    m_searchButton->setEnabled(true);
+    m_folderButton->setEnabled(true);
+    setRemoveButtonState();
+    setSelectCount();
+}
+
+void SameFileDeleteViewController::updateCheckBox()
+{
+    if (m_treeData) {
+        for (const TreeNode::Ptr& group : m_treeData->children())
+            uncheckGroup(group);
+    }
+    m_selectAll->setState(TriStateSelection::State::None);
+    m_model->refreshAll();
+}

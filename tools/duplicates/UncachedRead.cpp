@@ -1,0 +1,179 @@
+#include "tools/duplicates/UncachedRead.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+#if !defined(F_NOCACHE) && defined(__linux__)
+// How many pages of a range are cached, in one call (Linux 6.5 and later; the number is the same
+// on every architecture).
+struct CacheStatRange {
+    uint64_t off;
+    uint64_t len;
+};
+struct CacheStat {
+    uint64_t nr_cache, nr_dirty, nr_writeback, nr_evicted, nr_recently_evicted;
+};
+constexpr long kSysCachestat = 451;
+
+// -1: unknown (older kernel), else the number of cached pages in [0, length).
+long long cachedPages(int fd, uint64_t length)
+{
+    static std::atomic<bool> unsupported{false};
+    if (unsupported)
+        return -1;
+    CacheStatRange range{0, length};
+    CacheStat stat{};
+    if (syscall(kSysCachestat, fd, &range, &stat, 0) != 0) {
+        if (errno == ENOSYS)
+            unsupported = true;
+        return -1;
+    }
+    return (long long)stat.nr_cache;
+}
+#endif
+
+long pageSize()
+{
+    static const long size = sysconf(_SC_PAGESIZE);
+    return size > 0 ? size : 4096;
+}
+
+} // namespace
+
+UncachedRead::~UncachedRead()
+{
+    close();
+}
+
+bool UncachedRead::reopen(const QByteArray& path)
+{
+    if (m_fd >= 0)
+        ::close(m_fd); // what was read so far is already released; the rest comes later
+    m_fd = -1;
+    return open(path, m_watchLength);
+}
+
+bool UncachedRead::open(const QByteArray& path, uint64_t watchLength)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0)
+        return false;
+    m_position = 0;
+#if defined(F_NOCACHE)
+    // The system keeps cached data and does not cache what this descriptor reads.
+    fcntl(m_fd, F_NOCACHE, 1);
+    (void)watchLength;
+#else
+    if (!m_snapshotTaken) {
+        m_snapshotTaken = true;
+        m_watchLength = watchLength;
+        m_dropped = 0;
+        const uint64_t pages = (watchLength + pageSize() - 1) / pageSize();
+        const long long cached = watchLength > 0 ? cachedPages(m_fd, watchLength) : 0;
+        struct stat st;
+        // mincore tells which pages are cached only to the file's owner (or root); for anyone
+        // else the note would be wrong, so nothing is dropped then.
+        const bool trustworthy = fstat(m_fd, &st) == 0 && (st.st_uid == geteuid() || geteuid() == 0);
+        if (cached >= 0 && uint64_t(cached) >= pages) {
+            // All cached: nothing to note, nothing to drop.
+        } else if (cached == 0) {
+            m_resident.assign(pages, 0);
+            m_haveSnapshot = true;
+        } else if (trustworthy && watchLength > 0) {
+            void* map = mmap(nullptr, watchLength, PROT_READ, MAP_SHARED, m_fd, 0);
+            if (map != MAP_FAILED) {
+                m_resident.assign(pages, 0);
+                m_haveSnapshot = mincore(map, watchLength, m_resident.data()) == 0;
+                munmap(map, watchLength);
+            }
+        }
+    }
+#endif
+    return true;
+}
+
+void UncachedRead::noReadAhead()
+{
+#if defined(F_RDAHEAD)
+    fcntl(m_fd, F_RDAHEAD, 0);
+#elif defined(POSIX_FADV_RANDOM)
+    posix_fadvise(m_fd, 0, 0, POSIX_FADV_RANDOM);
+#endif
+}
+
+bool UncachedRead::seek(uint64_t offset)
+{
+    if (m_fd < 0 || lseek(m_fd, off_t(offset), SEEK_SET) < 0)
+        return false;
+    m_position = offset;
+    return true;
+}
+
+long UncachedRead::read(void* buffer, size_t length)
+{
+    long n;
+    do {
+        n = ::read(m_fd, buffer, length);
+    } while (n < 0 && errno == EINTR);
+    if (n > 0) {
+        m_position += uint64_t(n);
+        dropUpTo(m_position);
+    }
+    return n;
+}
+
+bool UncachedRead::currentSize(uint64_t* size) const
+{
+    struct stat st;
+    if (m_fd < 0 || fstat(m_fd, &st) != 0)
+        return false;
+    *size = uint64_t(st.st_size);
+    return true;
+}
+
+void UncachedRead::dropUpTo(uint64_t end)
+{
+#if defined(POSIX_FADV_DONTNEED) && !defined(F_NOCACHE)
+    if (!m_haveSnapshot)
+        return;
+    end = std::min(end, m_watchLength);
+    const uint64_t page = uint64_t(pageSize());
+    // Whole pages only: a partly read page may still be wanted by the next block.
+    uint64_t from = m_dropped / page;
+    const uint64_t to = end == m_watchLength ? m_resident.size() : end / page;
+    while (from < to) {
+        if (m_resident[from] & 1) {
+            ++from;
+            continue;
+        }
+        uint64_t run = from;
+        while (run < to && !(m_resident[run] & 1))
+            ++run;
+        posix_fadvise(m_fd, off_t(from * page), off_t((run - from) * page), POSIX_FADV_DONTNEED);
+        from = run;
+    }
+    m_dropped = std::max(m_dropped, to * page);
+#else
+    (void)end;
+#endif
+}
+
+void UncachedRead::close()
+{
+    if (m_fd < 0)
+        return;
+    // Read-ahead beyond the last read belongs to this read too.
+    dropUpTo(m_watchLength);
+    ::close(m_fd);
+    m_fd = -1;
+}

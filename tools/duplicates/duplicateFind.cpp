@@ -1,0 +1,304 @@
+#include "tools/duplicates/duplicateFind.h"
+
+#include "app/Log.h"
+
+#include <algorithm>
+#include <functional>
+#include <sys/stat.h>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// Runs work(tasks[k]) for every k on up to `threads` threads, each with its own digest buffer;
+// stops handing out tasks once stop is set.
+void parallelFor(const std::vector<int>& tasks, int threads, const std::atomic<bool>& stop,
+                 const std::function<void(algorithm&, int)>& work)
+{
+    std::atomic<size_t> next{0};
+    auto run = [&] {
+        algorithm alg;
+        for (;;) {
+            if (stop)
+                return;
+            const size_t k = next++;
+            if (k >= tasks.size())
+                return;
+            work(alg, tasks[k]);
+        }
+    };
+    const int count = int(std::min<size_t>(size_t(std::max(threads, 1)), tasks.size()));
+    if (count <= 1) {
+        if (!tasks.empty())
+            run();
+        return;
+    }
+    std::vector<std::thread> pool;
+    pool.reserve(size_t(count - 1));
+    for (int t = 1; t < count; ++t)
+        pool.emplace_back(run);
+    run();
+    for (std::thread& t : pool)
+        t.join();
+}
+
+struct PairHash {
+    size_t operator()(const std::pair<uint64_t, uint64_t>& p) const
+    {
+        return std::hash<uint64_t>()(p.first * 0x9E3779B97F4A7C15ull ^ p.second);
+    }
+};
+
+} // namespace
+
+void duplicateFind::setSearchOption(bool hidden, bool system)
+{
+    m_bSearchHiddenFile = hidden;
+    m_bSearchSystemDirectory = system;
+}
+
+void duplicateFind::setCurrent(const QByteArray& path)
+{
+    QMutexLocker lock(&m_phaseMutex);
+    m_CurrentSearchPath = path;
+}
+
+int duplicateFind::getProgress() const
+{
+    int app = m_iAppProgress;
+    {
+        QMutexLocker lock(&m_phaseMutex);
+        if (m_findDuplicateApp)
+            app = m_findDuplicateApp->progress();
+    }
+    return (app + m_iProgress) / 2;
+}
+
+QString duplicateFind::getCurrentSearchPath() const
+{
+    QMutexLocker lock(&m_phaseMutex);
+    if (m_fileList)
+        return m_fileList->currentPath();
+    if (m_findDuplicateApp)
+        return m_findDuplicateApp->currentSearchFile();
+    return DupPath::decode(m_CurrentSearchPath);
+}
+
+void duplicateFind::stopSearch()
+{
+    QMutexLocker lock(&m_phaseMutex);
+    m_Stop = true;
+    if (m_fileList)
+        m_fileList->stopSearch();
+    if (m_findDuplicateApp)
+        m_findDuplicateApp->stopSearch();
+}
+
+void duplicateFind::findNewDuplicateFile(FileList& out, qsizetype fromIndex) const
+{
+    for (qsizetype i = std::max<qsizetype>(fromIndex, 0); i < m_newFileArray.size(); ++i)
+        out.append(m_newFileArray[i]);
+}
+
+void duplicateFind::getNewAppDuplicateDir(QList<AppGroup>& out, qsizetype fromIndex) const
+{
+    for (qsizetype i = std::max<qsizetype>(fromIndex, 0); i < m_allAppArray.size(); ++i)
+        out.append(m_allAppArray[i]);
+}
+
+bool duplicateFind::searchDuplicateFileAtPath(const QByteArray& path, uint64_t limittedSize)
+{
+    struct stat st;
+    if (path.isEmpty() || stat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    m_path = path;
+    m_limittedSize = limittedSize;
+    const bool result = _searchDuplicateFile();
+    blog("findDuplicate result:%d", result);
+    return result;
+}
+
+bool duplicateFind::_searchDuplicateFile()
+{
+    {
+        QMutexLocker lock(&m_phaseMutex);
+        m_fileList = std::make_unique<getFileList>();
+        m_fileList->m_bSearchHiddenFile = m_bSearchHiddenFile;
+        m_fileList->m_bSearchSystemDirectory = m_bSearchSystemDirectory;
+    }
+    // A stop that came before the walk began still ends the search after it.
+    const bool walked = m_fileList->getListAtPath(m_path, m_allFileArray, DirectoryArray, m_limittedSize);
+    {
+        QMutexLocker lock(&m_phaseMutex);
+        m_fileList.reset();
+    }
+    if (!m_Stop)
+        getDuplicateApp(DirectoryArray);
+    if (!walked)
+        return false;
+    if (m_Stop)
+        return true;
+    if (m_allFileArray.isEmpty())
+        return false;
+    runFilePhase();
+    return true;
+}
+
+void duplicateFind::getDuplicateApp(const QList<QByteArray>& bundles)
+{
+    if (!bundles.isEmpty()) {
+        FindDuplicateApp* phase = nullptr;
+        {
+            QMutexLocker lock(&m_phaseMutex);
+            m_findDuplicateApp = std::make_unique<FindDuplicateApp>();
+            phase = m_findDuplicateApp.get();
+            if (m_Stop)
+                phase->stopSearch();
+        }
+        phase->FindAppInArray(bundles, m_allAppArray);
+        QMutexLocker lock(&m_phaseMutex);
+        m_findDuplicateApp.reset();
+    }
+    m_iAppProgress = 100;
+}
+
+bool duplicateFind::runFilePhase()
+{
+    const FileList& files = m_allFileArray;
+    const qsizetype total = files.size();
+    m_allFileCount = total;
+    if (total == 0)
+        return false;
+
+    // Progress: two units per file, one when its first-kilobyte question is settled, one when
+    // its whole-content question is.
+    std::atomic<qint64> units{0};
+    auto publish = [&] {
+        m_iProgress = int(units.load() * 100 / (2 * total));
+    };
+
+    // Size classes: (size, walk index) sorted, so each class is a run with its members in walk order.
+    std::vector<std::pair<uint64_t, int>> bySize;
+    bySize.reserve(size_t(total));
+    for (qsizetype i = 0; i < total; ++i)
+        bySize.emplace_back(files[i]->fileSize, int(i));
+    std::sort(bySize.begin(), bySize.end());
+    std::vector<int> members; // walk indices of the multi-member classes, class after class
+    std::vector<std::pair<size_t, size_t>> classes; // [begin, end) in members
+    for (size_t a = 0; a < bySize.size();) {
+        size_t b = a + 1;
+        while (b < bySize.size() && bySize[b].first == bySize[a].first)
+            ++b;
+        if (b - a < 2) {
+            units += 2;
+        } else {
+            classes.emplace_back(members.size(), members.size() + (b - a));
+            for (size_t k = a; k < b; ++k)
+                members.push_back(bySize[k].second);
+        }
+        a = b;
+    }
+    std::vector<std::pair<uint64_t, int>>().swap(bySize);
+    std::vector<int> tasks(members);
+    // Walk order: neighbours in the walk are usually neighbours on the disk.
+    std::sort(tasks.begin(), tasks.end());
+    publish();
+
+    const int threads =
+        m_threadCount > 0 ? m_threadCount : int(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<signed char> state1k(size_t(total), 0), stateFull(size_t(total), 0);
+
+    parallelFor(tasks, threads, m_Stop, [&](algorithm& alg, int i) {
+        fileAttrbItem& f = *files[i];
+        setCurrent(f.filePathName);
+        const bool ok = alg.getMD5_1K(f);
+        state1k[size_t(i)] = ok ? 1 : -1;
+        if (ok && f.fileSize <= 1024) { // the first kilobyte is the whole content
+            f.md5 = f.md5_1k;
+            stateFull[size_t(i)] = 1;
+        }
+        ++units;
+        publish();
+    });
+
+    // Whole-content digests for the files that share size and first kilobyte with another.
+    tasks.clear();
+    if (!m_Stop) {
+        for (const auto& [begin, end] : classes) {
+            std::unordered_map<uint64_t, int> count;
+            for (size_t k = begin; k < end; ++k)
+                if (state1k[size_t(members[k])] == 1)
+                    ++count[files[members[k]]->md5_1k];
+            for (size_t k = begin; k < end; ++k) {
+                const int i = members[k];
+                if (state1k[size_t(i)] == 1 && stateFull[size_t(i)] == 0 && count[files[i]->md5_1k] > 1)
+                    tasks.push_back(i);
+                else
+                    ++units;
+            }
+        }
+        publish();
+        // Largest first, so no worker is left with a big file at the end.
+        std::stable_sort(tasks.begin(), tasks.end(),
+                         [&](int a, int b) { return files[a]->fileSize > files[b]->fileSize; });
+        parallelFor(tasks, threads, m_Stop, [&](algorithm& alg, int i) {
+            fileAttrbItem& f = *files[i];
+            setCurrent(f.filePathName);
+            stateFull[size_t(i)] = alg.getMD5(f) ? 1 : -1;
+            ++units;
+            publish();
+        });
+    }
+
+    // Groups of the size classes whose questions were all settled (all of them unless stopped).
+    struct Group {
+        int first;
+        std::vector<int> members;
+    };
+    std::vector<Group> groups;
+    for (const auto& [begin, end] : classes) {
+        bool settled = true;
+        std::unordered_map<std::pair<uint64_t, uint64_t>, std::vector<int>, PairHash> byDigest;
+        std::unordered_map<uint64_t, int> count1k;
+        for (size_t k = begin; k < end; ++k) {
+            const int i = members[k];
+            if (state1k[size_t(i)] == 0) {
+                settled = false;
+                break;
+            }
+            if (state1k[size_t(i)] == 1)
+                ++count1k[files[i]->md5_1k];
+        }
+        if (!settled)
+            continue;
+        for (size_t k = begin; k < end; ++k) {
+            const int i = members[k];
+            if (state1k[size_t(i)] != 1 || count1k[files[i]->md5_1k] < 2)
+                continue;
+            if (stateFull[size_t(i)] == 0) {
+                settled = false;
+                break;
+            }
+            if (stateFull[size_t(i)] == 1)
+                byDigest[{files[i]->md5_1k, files[i]->md5}].push_back(i);
+        }
+        if (!settled)
+            continue;
+        for (auto& [key, same] : byDigest)
+            if (same.size() > 1)
+                groups.push_back({same.front(), std::move(same)});
+    }
+    std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.first < b.first; });
+
+    for (const Group& g : groups) {
+        for (size_t k = 1; k < g.members.size(); ++k)
+            m_newFileArray.append(files[g.members[k]]);
+        m_newFileArray.append(files[g.first]);
+    }
+    if (!m_Stop)
+        m_iProgress = 100;
+    // Files that are nobody's duplicate are not needed any more.
+    m_allFileArray.clear();
+    return true;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// One candidate file of a duplicate search. Made by the walker, filled with digests by the
+// engine (on one worker at a time), then read by the result tree on the UI thread after the
+// search has ended. Paths are kept as the file system's own bytes so any name survives.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+
+namespace DupPath {
+// The file system's bytes of a path and back, losslessly on this system.
+QByteArray encode(const QString& path);
+QString decode(const QByteArray& path);
+// Last component and its extension (text after the last dot, empty when none).
+QByteArray lastComponent(const QByteArray& path);
+QByteArray extension(const QByteArray& name);
+// "." or "..", the entries a folder listing skips.
+inline bool isDotEntry(const char* name)
+{
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+} // namespace DupPath
+
+class fileAttrbItem {
+public:
+    QByteArray filePathName; // absolute path, exact bytes
+    uint64_t fileSize = 0;
+    uint64_t md5 = 0;    // CRC-64 of the whole content; 0 = not computed
+    uint64_t md5_1k = 0; // CRC-64 of the first 1024 bytes; 0 = not computed
+    QDateTime ModificationDate;
+
+    // Last component of filePathName (worked out on demand: tens of thousands of records are kept).
+    QByteArray fileName() const { return DupPath::lastComponent(filePathName); }
+    QString path() const;
+    QString name() const;
+
+    // Same content: both digests present and equal. False for a missing record.
+    static bool isEqual(const fileAttrbItem* a, const fileAttrbItem* otherObject);
+};

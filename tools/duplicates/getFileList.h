@@ -1,0 +1,60 @@
+#pragma once
+// The walk of a duplicate search: every regular file under a folder larger than a size limit,
+// and, separately, the application bundles found on the way (their contents are compared as
+// whole bundles, never as loose files).
+//
+// Runs on the search worker. stopSearch() and currentPath() may be called from any thread.
+// Links below the top level are never followed; a link directly inside the root is.
+
+#include "tools/duplicates/fileAttrbItem.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QSet>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class getFileList {
+public:
+    using FileList = QList<std::shared_ptr<fileAttrbItem>>;
+
+    // Appends the candidates (walk order) and the bundle paths; false when the root cannot be listed.
+    bool getListAtPath(const QByteArray& root, FileList& fileArray, QList<QByteArray>& directoryArray,
+                       uint64_t limittedSize);
+    bool getListAtPath(const QString& root, FileList& fileArray, QList<QByteArray>& directoryArray,
+                       uint64_t limittedSize)
+    {
+        return getListAtPath(DupPath::encode(root), fileArray, directoryArray, limittedSize);
+    }
+
+    void stopSearch() { m_bStopSearch = true; }
+
+    bool m_bSearchHiddenFile = false;
+    bool m_bSearchSystemDirectory = false;
+
+    // The folder being listed, as a copy the caller owns.
+    QString currentPath() const;
+
+    // Any component starting with "." (relative paths: only the part below the searched folder).
+    static bool IsHiddenFile(const QByteArray& path);
+    // A direct entry of "/" named Library, Developer, System, Volumes, bin or sbin (any case).
+    static bool IsSystemDirectory(const QByteArray& path);
+    // Whether path lies inside (or is) an application bundle; adds the bundle to outArray once,
+    // when pathSize is above the limit.
+    bool getAppDirectory(const QByteArray& path, QList<QByteArray>& outArray, uint64_t pathSize,
+                         uint64_t limitSize);
+
+private:
+    struct Walk;
+    bool getSubpathsOfDirectoryAtPath(Walk& walk, const QByteArray& folder);
+    void examine(Walk& walk, int dirFd, const char* name, const QByteArray& path, bool isDirectory);
+    void setCurrentPath(const QByteArray& path);
+
+    std::atomic<bool> m_bStopSearch{false};
+    mutable QMutex m_pathMutex;
+    QByteArray m_CurrentPath;
+    QSet<QByteArray> m_bundlesSeen;
+};
