@@ -1,9 +1,14 @@
 #include "cli/CliCommand.h"
 
+int runSizes(const QStringList& args);
+
 const QList<CliCommand>& cliCommands()
 {
     // Commands are added here as the tools gain a command-line face.
-    static const QList<CliCommand> commands = {};
+    static const QList<CliCommand> commands = {
+        {"sizes", "sizes DIR [--top N] [--depth D] [--threads T] [--json]", "the size tree of a folder, largest first",
+         runSizes},
+    };
     return commands;
 }
 
