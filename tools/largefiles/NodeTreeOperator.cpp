@@ -132,9 +132,10 @@ void NodeTreeOperator::work()
             m_jobs.pop_back();
             ++m_active;
         }
-        if (isStopScan())
-            FileNode::destroy(job.node); // never attached
-        else
+        if (isStopScan()) {
+            if (job.parent)
+                FileNode::destroy(job.node); // never attached
+        } else
             getFileSizeWithPat(job);
         finishJob(job);
         std::lock_guard lock(m_jobMutex);
