@@ -10,6 +10,9 @@
 #include <QThread>
 #include <QUrl>
 
+#include <QFile>
+
+#include <dirent.h>
 #include <thread>
 
 Controller& Controller::getController()
@@ -21,6 +24,23 @@ Controller& Controller::getController()
 Controller::Controller(QObject* parent) : QObject(parent) {}
 
 Controller::~Controller() = default;
+
+bool Controller::folderHasEntries(const QString& path)
+{
+    DIR* dir = opendir(QFile::encodeName(path).constData());
+    if (!dir)
+        return false;
+    bool any = false;
+    while (const dirent* e = readdir(dir)) {
+        const char* n = e->d_name;
+        if (!(n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))) {
+            any = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return any;
+}
 
 void Controller::eumeAllRootFileNodeWithRootArr(RootNodeArr* rootArr, const QString& rootPath)
 {
@@ -209,6 +229,7 @@ void Controller::removeSelectFilesWithDic(QList<Doomed> doomed)
     }
     runOnUiThread([&] {
         selectAllFileNode(0);
+        changeSelectAllButtonState();
         m_removing = false;
         report(100, lastPath);
         emit removeFinished();

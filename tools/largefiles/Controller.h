@@ -54,7 +54,8 @@ public:
     void setScanThreads(int threads) { m_scanThreads = threads; }
     void setHandOverInterval(int ms) { m_handOverInterval = ms; }
 
-    // Scan.
+    // Scan. A folder is worth scanning when its listing has at least one entry.
+    static bool folderHasEntries(const QString& path);
     void eumeAllRootFileNodeWithRootArr(RootNodeArr* rootArr, const QString& rootPath);
     float getProgress() const;
     bool isScanFinished() const;
