@@ -175,6 +175,7 @@ void ListFileViewController::buildListPage(QWidget* parent)
     m_outline->setAlternatingRowColors(true);
     m_outline->setTreePosition(FileTreeModel::Name);
     m_outline->setAllColumnsShowFocus(true);
+    m_outline->setTextElideMode(Qt::ElideMiddle);
     QHeaderView* header = m_outline->header();
     header->setStretchLastSection(false);
     header->setSectionsMovable(false);
@@ -409,7 +410,7 @@ void ListFileViewController::startRemoval()
 {
     if (m_isScan || m_controller->isRemoving())
         return;
-    if (!m_controller->isScanFinished()) {
+    if (m_paused || !m_controller->isScanFinished()) {
         // A paused scan ends here: the tree must hold still while items leave it.
         stopButtonClicked();
         if (EumeRoot* scan = m_controller->eumeRoot())
