@@ -56,11 +56,10 @@ void EumeRoot::eumeAllRootFileNodeWithRootArr(RootNodeArr* rootArr, const QByteA
         const QByteArray name = rootPath.mid(slash + 1);
         FileNode* node = FileNode::create(name, false);
         node->setSize(NodeTreeOperator::getOneFileSizeWithPath(rootPath));
-        emit aboutToChangeTree();
+        // Filled before the call returns, like an emptied list: no change to announce.
         NodeTreeOperator::fileInsertFatherWithRootArr(rootArr->root(), node);
         rootArr->root()->growTo(node->size());
         m_allFileCount = m_eumeFileCount = 1;
-        emit treeChanged();
         m_finished = true;
         return;
     }
@@ -133,6 +132,8 @@ void EumeRoot::applyPendingChanges()
 
 void EumeRoot::waitForFinished()
 {
+    if (m_treeOperator)
+        m_treeOperator->setNotifying(false);
     while (!m_finished) {
         m_treeOperator->waitForHandOver(100);
         applyPendingChanges();

@@ -50,9 +50,11 @@ bool FileTreeModel::isProtected(const FileNode* node) const
     return *it;
 }
 
-void FileTreeModel::resetTree()
+void FileTreeModel::resetTree(const std::function<void()>& change)
 {
     beginResetModel();
+    if (change)
+        change();
     m_protected.clear();
     endResetModel();
 }

@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QIcon>
 
+#include <functional>
+
 class Controller;
 class FileNode;
 class RootNodeArr;
@@ -26,8 +28,8 @@ public:
     static bool isBundle(const FileNode* node);
     bool isProtected(const FileNode* node) const;
 
-    // The tree was replaced or emptied.
-    void resetTree();
+    // Runs change (which replaces or empties the tree) inside a model reset.
+    void resetTree(const std::function<void()>& change = {});
     // Repaints every row (check marks changed) and re-reads the layout.
     void refresh();
 

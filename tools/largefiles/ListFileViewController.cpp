@@ -249,9 +249,7 @@ bool ListFileViewController::startScanWithPath(const QString& path)
     m_selectAll->setState(TriStateSelection::State::None);
     m_selectAllButSt = 0;
     m_removeButton->setEnabled(false);
-    m_model->resetTree(); // the old tree goes before the list is emptied
-    m_controller->eumeAllRootFileNodeWithRootArr(&m_rootNodeArr, path);
-    m_model->resetTree();
+    m_model->resetTree([&] { m_controller->eumeAllRootFileNodeWithRootArr(&m_rootNodeArr, path); });
     m_isScan = true;
     m_sortTimer.start();
     m_listPageShown = true;
@@ -343,9 +341,7 @@ void ListFileViewController::backButtonClicked()
     releasePause();
     m_isScan = false;
     m_sortTimer.stop();
-    m_model->resetTree();
-    m_rootNodeArr.reset();
-    m_model->resetTree();
+    m_model->resetTree([this] { m_rootNodeArr.reset(); });
     m_listPageShown = false;
     emit showStartPage();
 }

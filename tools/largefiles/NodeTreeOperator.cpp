@@ -94,6 +94,12 @@ void NodeTreeOperator::waitForHandOver(int timeoutMs)
     m_queued.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !m_queue.empty(); });
 }
 
+void NodeTreeOperator::setNotifying(bool notifying)
+{
+    std::lock_guard lock(m_queueMutex);
+    m_notifying = notifying;
+}
+
 void NodeTreeOperator::destroyNodes(HandOver& change)
 {
     FileNode::destroy(change.attached);
@@ -114,7 +120,7 @@ void NodeTreeOperator::handOver(HandOver&& change)
     m_queue.push_back(std::move(change));
     if (wasEmpty) {
         m_queued.notify_all();
-        if (m_notify)
+        if (m_notify && m_notifying)
             m_notify();
     }
 }

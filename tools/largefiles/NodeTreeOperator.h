@@ -56,6 +56,8 @@ public:
     std::deque<HandOver> takeHandOvers();
     // Blocks until a change is queued or the timeout passes.
     void waitForHandOver(int timeoutMs);
+    // While the owner waits in waitForHandOver it needs no notification.
+    void setNotifying(bool notifying);
     // Inserts the nodes and lets sizes grow up the chain, re-ordering every level they sit in.
     static void applyHandOver(HandOver& change);
 
@@ -95,4 +97,5 @@ private:
     std::deque<HandOver> m_queue;
     std::function<void()> m_notify;
     bool m_detached = false;
+    bool m_notifying = true;
 };
