@@ -40,8 +40,9 @@ void EumeRoot::eumeAllRootFileNodeWithRootArr(RootNodeArr* rootArr, const QByteA
     m_finished = false;
     m_sinceApply.invalidate();
 
+    // The chosen folder itself may be reached through a link (the user chose it); nothing inside is.
     struct stat st;
-    if (path.isEmpty() || lstat(path.constData(), &st) != 0) {
+    if (path.isEmpty() || stat(path.constData(), &st) != 0) {
         rootArr->reset(path);
         m_finished = true;
         return;

@@ -65,7 +65,7 @@ bool removeItem(const QByteArray& rootPath, const QList<QByteArray>& components,
 {
     QByteArray target = rootPath;
     for (const QByteArray& c : components)
-        target += '/' + c;
+        target += (target.endsWith('/') ? "" : "/") + c;
     if (rootPath.isEmpty() || components.isEmpty() || target == "/" || !rootPath.startsWith('/')) {
         *error = QStringLiteral("refused to remove \"%1\"").arg(QFile::decodeName(target));
         return false;

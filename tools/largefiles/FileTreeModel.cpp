@@ -20,6 +20,11 @@ FileTreeModel::FileTreeModel(Controller* controller, RootNodeArr* tree, QObject*
     QFileIconProvider icons;
     m_folderIcon = icons.icon(QAbstractFileIconProvider::Folder);
     m_fileIcon = icons.icon(QAbstractFileIconProvider::File);
+    m_checkIcons[0] = ImageLib::icon(QStringLiteral("checkbox-unsel"));
+    m_checkIcons[1] = ImageLib::icon(QStringLiteral("checkbox-checked"));
+    m_checkIcons[2] = ImageLib::icon(QStringLiteral("checkbox-halfchecked"));
+    m_openIcon = ImageLib::icon(QStringLiteral("ic_open"));
+    m_previewIcon = ImageLib::icon(QStringLiteral("open_icon"));
     connect(controller, &Controller::aboutToChangeTree, this, &FileTreeModel::beginTreeChange);
     connect(controller, &Controller::treeChanged, this, &FileTreeModel::endTreeChange);
     connect(controller, &Controller::nodeAboutToBeRemoved, this, &FileTreeModel::beginNodeRemoval);
@@ -130,10 +135,8 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const
         return {};
     switch (index.column()) {
     case CheckBox:
-        if (role == Qt::DecorationRole && !isProtected(n)) {
-            static const char* const images[] = {"checkbox-unsel", "checkbox-checked", "checkbox-halfchecked"};
-            return ImageLib::icon(QString::fromLatin1(images[qBound(0, n->state(), 2)]));
-        }
+        if (role == Qt::DecorationRole && !isProtected(n))
+            return m_checkIcons[qBound(0, n->state(), 2)];
         break;
     case Name:
         if (role == Qt::DisplayRole)
@@ -153,7 +156,7 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const
         break;
     case OpenFinder:
         if (role == Qt::DecorationRole)
-            return ImageLib::icon(QStringLiteral("ic_open"));
+            return m_openIcon;
         if (role == Qt::ToolTipRole)
             return QStringLiteral("在文件管理器中显示");
         break;
@@ -161,7 +164,7 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const
         if (n->isDirectory())
             break;
         if (role == Qt::DecorationRole)
-            return ImageLib::icon(QStringLiteral("open_icon"));
+            return m_previewIcon;
         if (role == Qt::ToolTipRole)
             return QStringLiteral("打开");
         break;

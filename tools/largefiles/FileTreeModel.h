@@ -51,6 +51,9 @@ private:
     RootNodeArr* m_tree;
     QModelIndexList m_changing;
     mutable QHash<const FileNode*, bool> m_protected; // cleared on every refresh
+    QIcon m_checkIcons[3]; // by state: unchecked, checked, partly checked
+    QIcon m_openIcon;
+    QIcon m_previewIcon;
     QIcon m_folderIcon;
     QIcon m_fileIcon;
 };
