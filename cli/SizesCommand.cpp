@@ -127,11 +127,17 @@ int runSizes(const QStringList& args)
     if (depth < 0)
         depth = whole ? INT_MAX : 1;
 
-    RootNodeArr tree;
+    // The process ends right after printing: freeing the tree node by node would only cost time.
+    auto* kept = new RootNodeArr;
+    RootNodeArr& tree = *kept;
     EumeRoot scan;
-    scan.setThreadCount(threads);
-    scan.eumeAllRootFileNodeWithRootArr(&tree, path);
-    scan.waitForFinished();
+    if (threads == 1) {
+        scan.scanHere(&tree, path);
+    } else {
+        scan.setThreadCount(threads);
+        scan.eumeAllRootFileNodeWithRootArr(&tree, path);
+        scan.waitForFinished();
+    }
 
     const FileNode* root = tree.root();
     if (json) {

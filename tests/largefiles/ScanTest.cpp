@@ -311,18 +311,27 @@ TEST_F(ScanTest, ABigTreeMatchesAPlainRecursiveWalkWithAnyNumberOfThreads)
     TestEnv::symlink(root + "/d0", root + "/d1/link");
     const std::map<std::string, quint64> expected = referenceSizes(QFile::encodeName(root).toStdString());
 
-    QStringList shapes[2];
+    QStringList shapes[3];
     int run = 0;
-    for (int threads : {1, 4}) {
-        Scan s(root, threads);
-        s.finish();
+    for (int threads : {1, 4, 0}) {
+        RootNodeArr tree;
+        EumeRoot scan;
+        if (threads == 0) { // on the calling thread
+            scan.scanHere(&tree, QFile::encodeName(root));
+        } else {
+            scan.setThreadCount(threads);
+            scan.eumeAllRootFileNodeWithRootArr(&tree, root);
+            scan.waitForFinished();
+        }
+        EXPECT_EQ(scan.getProgress(), 100.0f);
         std::map<std::string, quint64> got;
-        got[QFile::encodeName(root).toStdString()] = s.tree.root()->size();
-        collect(s.tree.root(), got, shapes[run++]);
+        got[QFile::encodeName(root).toStdString()] = tree.root()->size();
+        collect(tree.root(), got, shapes[run++]);
         EXPECT_EQ(got, expected) << threads << " threads";
-        expectConsistent(s.tree.root());
+        expectConsistent(tree.root());
     }
     EXPECT_EQ(shapes[0], shapes[1]) << "the same tree, in the same order, whatever the threads";
+    EXPECT_EQ(shapes[0], shapes[2]);
 }
 
 TEST_F(ScanTest, AFileCanBeScannedOnItsOwn)

@@ -30,7 +30,7 @@ void EumeRoot::eumeAllRootFileNodeWithRootArr(RootNodeArr* rootArr, const QStrin
     eumeAllRootFileNodeWithRootArr(rootArr, QFile::encodeName(rootPath));
 }
 
-void EumeRoot::eumeAllRootFileNodeWithRootArr(RootNodeArr* rootArr, const QByteArray& path)
+bool EumeRoot::prepare(RootNodeArr* rootArr, const QByteArray& path)
 {
     dropScan();
     m_rootNodeArr = rootArr;
@@ -45,7 +45,7 @@ void EumeRoot::eumeAllRootFileNodeWithRootArr(RootNodeArr* rootArr, const QByteA
     if (path.isEmpty() || stat(path.constData(), &st) != 0) {
         rootArr->reset(path);
         m_finished = true;
-        return;
+        return false;
     }
     QByteArray rootPath = path;
     while (rootPath.size() > 1 && rootPath.endsWith('/'))
@@ -62,15 +62,33 @@ void EumeRoot::eumeAllRootFileNodeWithRootArr(RootNodeArr* rootArr, const QByteA
         rootArr->root()->growTo(node->size());
         m_allFileCount = m_eumeFileCount = 1;
         m_finished = true;
-        return;
+        return false;
     }
     rootArr->reset(rootPath);
+    return true;
+}
+
+void EumeRoot::eumeAllRootFileNodeWithRootArr(RootNodeArr* rootArr, const QByteArray& path)
+{
+    if (!prepare(rootArr, path))
+        return;
     const int threads = m_threadCount > 0 ? m_threadCount : defaultThreadCount();
     m_treeOperator = std::make_shared<NodeTreeOperator>(threads);
     QPointer<EumeRoot> self(this);
     NodeTreeOperator::start(m_treeOperator, rootArr->root(), [self] {
         QMetaObject::invokeMethod(self, &EumeRoot::changesPending, Qt::QueuedConnection);
     });
+}
+
+void EumeRoot::scanHere(RootNodeArr* rootArr, const QByteArray& path)
+{
+    if (!prepare(rootArr, path))
+        return;
+    auto walk = std::make_shared<NodeTreeOperator>(1);
+    bool ended = false;
+    NodeTreeOperator::runHere(walk, rootArr->root(), [&](NodeTreeOperator::HandOver& change) { apply(change, ended); });
+    m_finished = true;
+    emit finished();
 }
 
 float EumeRoot::getProgress() const
@@ -116,19 +134,23 @@ void EumeRoot::applyPendingChanges()
         return;
     bool ended = false;
     emit aboutToChangeTree();
-    for (NodeTreeOperator::HandOver& change : changes) {
-        NodeTreeOperator::applyHandOver(change);
-        m_eumeFileCount += change.doneEntries;
-        if (change.allEntries >= 0)
-            m_allFileCount = change.allEntries;
-        ended = ended || change.finished;
-    }
+    for (NodeTreeOperator::HandOver& change : changes)
+        apply(change, ended);
     emit treeChanged();
     if (ended) {
         m_treeOperator.reset();
         m_finished = true;
         emit finished();
     }
+}
+
+void EumeRoot::apply(NodeTreeOperator::HandOver& change, bool& ended)
+{
+    NodeTreeOperator::applyHandOver(change);
+    m_eumeFileCount += change.doneEntries;
+    if (change.allEntries >= 0)
+        m_allFileCount = change.allEntries;
+    ended = ended || change.finished;
 }
 
 void EumeRoot::waitForFinished()

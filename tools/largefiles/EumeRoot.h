@@ -15,8 +15,9 @@
 
 #include <memory>
 
+#include "tools/largefiles/NodeTreeOperator.h"
+
 class FileNode;
-class NodeTreeOperator;
 class RootNodeArr;
 
 class EumeRoot : public QObject {
@@ -36,6 +37,10 @@ public:
     void eumeAllRootFileNodeWithRootArr(RootNodeArr* rootArr, const QString& rootPath);
     // The same for a path in raw bytes.
     void eumeAllRootFileNodeWithRootArr(RootNodeArr* rootArr, const QByteArray& rootPath);
+
+    // The same scan on the calling thread alone (no worker threads, no hand-over queue); returns
+    // when it is done. For callers that only want the finished tree.
+    void scanHere(RootNodeArr* rootArr, const QByteArray& rootPath);
 
     // eumeFileCount * 100 / allFileCount, 0 while allFileCount is 0.
     float getProgress() const;
@@ -61,6 +66,9 @@ signals:
     void finished();
 
 private:
+    // Prepares rootArr for a scan of path; false when there is nothing to walk (done already).
+    bool prepare(RootNodeArr* rootArr, const QByteArray& path);
+    void apply(NodeTreeOperator::HandOver& change, bool& ended);
     void changesPending();
 
     RootNodeArr* m_rootNodeArr = nullptr;

@@ -160,11 +160,11 @@ void FileNode::insertChildren(FileNode* const* nodes, size_t count)
         return;
     }
     // Sort the newcomers, then merge them in from the back.
+    const auto less = [](const FileNode* a, const FileNode* b) { return before(a, b); }; // inlined
     std::copy(nodes, nodes + count, items + old);
-    std::sort(items + old, items + total, before);
-    const quint32 firstMoved =
-        quint32(std::upper_bound(items, items + old, items[old], before) - items);
-    std::inplace_merge(items + firstMoved, items + old, items + total, before);
+    std::sort(items + old, items + total, less);
+    const quint32 firstMoved = quint32(std::upper_bound(items, items + old, items[old], less) - items);
+    std::inplace_merge(items + firstMoved, items + old, items + total, less);
     m_children->count = total;
     renumber(firstMoved, total);
 }

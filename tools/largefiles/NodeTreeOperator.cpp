@@ -50,6 +50,18 @@ void NodeTreeOperator::start(const std::shared_ptr<NodeTreeOperator>& self, File
         std::thread([self] { self->work(); }).detach();
 }
 
+void NodeTreeOperator::runHere(const std::shared_ptr<NodeTreeOperator>& self, FileNode* root,
+                               std::function<void(HandOver&)> apply)
+{
+    self->m_rootPath = root->nameBytes();
+    self->m_applyHere = std::move(apply);
+    Job first;
+    first.node = root;
+    self->m_jobs.push_back(std::move(first));
+    self->m_running = 1;
+    self->work();
+}
+
 quint64 NodeTreeOperator::getOneFileSizeWithPath(const QByteArray& path)
 {
     struct stat st;
@@ -111,6 +123,10 @@ void NodeTreeOperator::destroyNodes(HandOver& change)
 
 void NodeTreeOperator::handOver(HandOver&& change)
 {
+    if (m_applyHere) {
+        m_applyHere(change);
+        return;
+    }
     std::lock_guard lock(m_queueMutex);
     if (m_detached) {
         destroyNodes(change);

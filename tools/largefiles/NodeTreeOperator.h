@@ -43,6 +43,11 @@ public:
     // called from a worker whenever the queue becomes non-empty.
     static void start(const std::shared_ptr<NodeTreeOperator>& self, FileNode* root, std::function<void()> notify);
 
+    // Walks on the calling thread alone, handing each change straight to apply (the caller owns the
+    // tree); returns when the walk has ended.
+    static void runHere(const std::shared_ptr<NodeTreeOperator>& self, FileNode* root,
+                        std::function<void(HandOver&)> apply);
+
     // The data size of one item, its own size for a link; 0 on error.
     static quint64 getOneFileSizeWithPath(const QByteArray& path);
 
@@ -96,6 +101,7 @@ private:
     std::condition_variable m_queued;
     std::deque<HandOver> m_queue;
     std::function<void()> m_notify;
+    std::function<void(HandOver&)> m_applyHere; // set when walking on the owner's thread
     bool m_detached = false;
     bool m_notifying = true;
 };
