@@ -4,6 +4,7 @@
 #include "tools/processes/TaskManagerViewController.h"
 #include "tools/shredder/FileShareController.h"
 #include "tools/duplicates/DuplicateViewController.h"
+#include "tools/largefiles/LagFileViewController.h"
 
 namespace ModuleTable {
 
@@ -55,6 +56,7 @@ ModuleController* createController(int id, QWidget* parent)
     case 1: return new TaskManagerViewController(parent);
     case 6: return new FileShareController(parent);
     case 4: return new DuplicateViewController(parent);
+    case 5: return new LagFileViewController(parent);
     default: {
         const ModuleInfo& info = modules().at(id);
         return new PlaceholderViewController(info.id, info.cellName, info.controllerClass, parent);

@@ -4,6 +4,7 @@ int runJunk(const QStringList& args);
 int runStats(const QStringList& args);
 int runSmart(const QStringList& args);
 int runDuplicates(const QStringList& args);
+int runSizes(const QStringList& args);
 
 const QList<CliCommand>& cliCommands()
 {
@@ -14,6 +15,8 @@ const QList<CliCommand>& cliCommands()
         {"smart", "smart [NAME] [--json]", "temperature, power-on hours and power cycles of a drive (disk0)", runSmart},
         {"duplicates", "duplicates DIR [--hidden] [--system] [--json]",
          "groups of identical files and bundles", runDuplicates},
+        {"sizes", "sizes DIR [--top N] [--depth D] [--threads T] [--json]", "the size tree of a folder, largest first",
+         runSizes},
     };
     return commands;
 }

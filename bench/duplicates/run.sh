@@ -8,7 +8,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
-brindle=$(realpath "$build/cli/brindle")
+brindle=$(realpath "$build/brindle")
 files=${FILES:-40000}
 seed=${SEED:-1}
 runs=${RUNS:-5}

@@ -1,0 +1,264 @@
+// The large-file browser driven as a user would: live outline, pause and stop, check boxes,
+// protected rows, removal through the progress window.
+
+#include "tools/largefiles/Controller.h"
+#include "tools/largefiles/FileNode.h"
+#include "tools/largefiles/FileTreeModel.h"
+#include "tools/largefiles/LagFileViewController.h"
+#include "tools/largefiles/ListFileViewController.h"
+#include "tools/largefiles/Progress.h"
+#include "tools/largefiles/ProgressWindowController.h"
+#include "tests/support/FakePlatform.h"
+#include "tests/support/TestEnv.h"
+#include "widgets/ImageLib.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Model checks report through qWarning; any of them fails the test.
+QStringList g_modelFailures;
+void recordModelFailure(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && message.contains(QLatin1String("FAIL")))
+        g_modelFailures << message;
+}
+
+class ScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = m_dir.path() + "/root";
+        QDir().mkpath(root);
+        // Protected paths of this test: one folder inside the fixture.
+        const QString resources = m_dir.path() + "/resources";
+        TestEnv::writeFile(resources + "/SystemFile.plist",
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>0</key><string>" +
+                               root.toUtf8() + "/dir/guarded</string></dict></plist>\n");
+        platform = fake::installPlatform(resources);
+        g_modelFailures.clear();
+        m_previousHandler = qInstallMessageHandler(recordModelFailure);
+        screen = std::make_unique<ListFileViewController>(&parent, &controller);
+        screen->setConfirmation([this] { return ++confirmations > 0; });
+        tester = std::make_unique<QAbstractItemModelTester>(screen->model(),
+                                                            QAbstractItemModelTester::FailureReportingMode::Warning);
+    }
+
+    void TearDown() override
+    {
+        tester.reset();
+        screen.reset();
+        qInstallMessageHandler(m_previousHandler);
+        EXPECT_TRUE(g_modelFailures.isEmpty()) << g_modelFailures.join('\n').toStdString();
+        Progress::shareInit().setIsScanPause(false);
+    }
+
+    void scanToTheEnd()
+    {
+        ASSERT_TRUE(screen->startScanWithPath(root));
+        QTRY_VERIFY_WITH_TIMEOUT(controller.isScanFinished(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isScan(), 20000);
+    }
+
+    QModelIndex rowNamed(const QString& name, const QModelIndex& parent = {}) const
+    {
+        FileTreeModel* m = screen->model();
+        for (int r = 0; r < m->rowCount(parent); ++r)
+            if (m->index(r, FileTreeModel::Name, parent).data().toString() == name)
+                return m->index(r, 0, parent);
+        return {};
+    }
+
+    void click(const QModelIndex& row, int column)
+    {
+        emit screen->outline()->clicked(row.siblingAtColumn(column));
+    }
+
+    void removeChecked()
+    {
+        ProgressWindowController* before = screen->progressWindow();
+        screen->removeButtonClicked();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->progressWindow() != before, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.isRemoving(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->progressWindow()->isVisible(), 5000);
+    }
+
+    QTemporaryDir m_dir;
+    QString root;
+    fake::Installed platform{};
+    QWidget parent;
+    Controller controller;
+    std::unique_ptr<ListFileViewController> screen;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+    int confirmations = 0;
+    QtMessageHandler m_previousHandler = nullptr;
+};
+
+TEST_F(ScreenTest, TheOutlineGrowsLargestFirstAndTheScanCompletes)
+{
+    for (int i = 0; i < 40; ++i)
+        TestEnv::writeSizedFile(QStringLiteral("%1/dir/d%2/f").arg(root).arg(i), 1000 + i);
+    TestEnv::writeSizedFile(root + "/big.bin", 200'000);
+    TestEnv::writeSizedFile(root + "/small.txt", 10);
+    ASSERT_TRUE(screen->startScanWithPath(root));
+    EXPECT_TRUE(screen->isScan());
+    EXPECT_EQ(screen->progressLabel()->text(), "0%");
+    EXPECT_TRUE(screen->sortTimer().isActive());
+    EXPECT_EQ(screen->sortTimer().interval(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(rowNamed("dir").isValid(), 20000);
+    screen->outline()->expand(rowNamed("dir")); // expanded while it grows
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->isScan(), 20000);
+
+    FileTreeModel* m = screen->model();
+    ASSERT_EQ(m->rowCount(), 3);
+    EXPECT_EQ(m->index(0, FileTreeModel::Name).data().toString(), "big.bin");
+    EXPECT_EQ(m->index(0, FileTreeModel::Size).data().toString(), "200.00 KB");
+    EXPECT_EQ(m->index(1, FileTreeModel::Name).data().toString(), "dir");
+    EXPECT_EQ(m->index(1, FileTreeModel::Path).data().toString(), root + "/dir");
+    EXPECT_EQ(m->rowCount(rowNamed("dir")), 40);
+    EXPECT_EQ(m->index(0, FileTreeModel::Name, rowNamed("dir")).data().toString(), "d39");
+    EXPECT_TRUE(screen->outline()->isExpanded(rowNamed("dir")));
+    EXPECT_EQ(screen->selectionLabel()->text(), "已选择:0项");
+    EXPECT_FALSE(screen->progressLabel()->isVisibleTo(screen->listView()));
+    EXPECT_FALSE(screen->sortTimer().isActive());
+    EXPECT_FALSE(m->index(1, FileTreeModel::Pareview).data(Qt::DecorationRole).isValid()) << "no preview for folders";
+    EXPECT_TRUE(m->index(0, FileTreeModel::Pareview).data(Qt::DecorationRole).isValid());
+    for (int c = 0; c < FileTreeModel::ColumnCount; ++c)
+        EXPECT_FALSE(FileTreeModel::columnIdentifier(c).isEmpty());
+}
+
+TEST_F(ScreenTest, AnEmptyFolderDoesNothing)
+{
+    QDir().mkpath(root + "/empty");
+    EXPECT_FALSE(screen->startScanWithPath(root + "/empty"));
+    EXPECT_FALSE(screen->startScanWithPath(root + "/missing"));
+    EXPECT_FALSE(screen->isListPageShown());
+    EXPECT_FALSE(screen->isScan());
+}
+
+TEST_F(ScreenTest, PauseFreesTheCheckBoxesAndStopKeepsTheTree)
+{
+    TestEnv::writeSizedFile(root + "/a/b", 10);
+    TestEnv::writeSizedFile(root + "/c", 20);
+    Progress::shareInit().setIsScanPause(true); // hold the walk so the states can be seen
+    ASSERT_TRUE(screen->startScanWithPath(root));
+    Progress::shareInit().setIsScanPause(false);
+    screen->pauseButtonClicked();
+    EXPECT_TRUE(Progress::shareInit().isScanPause());
+    EXPECT_FALSE(screen->isScan());
+    screen->pauseButtonClicked();
+    EXPECT_FALSE(Progress::shareInit().isScanPause());
+    EXPECT_TRUE(screen->isScan());
+    screen->pauseButtonClicked();
+    screen->stopButtonClicked();
+    EXPECT_FALSE(Progress::shareInit().isScanPause()) << "stop releases the pause";
+    EXPECT_FALSE(screen->isScan());
+    EXPECT_EQ(screen->selectionLabel()->text(), "已选择: 0项");
+    QTRY_VERIFY_WITH_TIMEOUT(controller.isScanFinished(), 20000);
+}
+
+TEST_F(ScreenTest, CheckBoxesPropagateAndProtectedRowsCannotBeClicked)
+{
+    TestEnv::writeSizedFile(root + "/dir/guarded/x", 50);
+    TestEnv::writeSizedFile(root + "/dir/plain", 40);
+    TestEnv::writeSizedFile(root + "/other", 1);
+    scanToTheEnd();
+    const QModelIndex dir = rowNamed("dir");
+    screen->outline()->expand(dir);
+    const QModelIndex guarded = rowNamed("guarded", dir);
+    ASSERT_TRUE(guarded.isValid());
+    EXPECT_FALSE(guarded.data(Qt::DecorationRole).isValid()) << "no check box on a protected row";
+    click(guarded, FileTreeModel::CheckBox);
+    EXPECT_EQ(screen->model()->node(guarded)->state(), 0);
+
+    click(rowNamed("plain", dir), FileTreeModel::CheckBox);
+    EXPECT_EQ(screen->model()->node(dir)->state(), 2);
+    EXPECT_EQ(screen->selectAllButSt(), 2);
+    EXPECT_EQ(screen->selectionLabel()->text(), "已选择：0项");
+    EXPECT_TRUE(screen->removeButton()->isEnabled());
+
+    click(dir, FileTreeModel::CheckBox); // a partly checked folder becomes checked, protected child included
+    EXPECT_EQ(screen->model()->node(guarded)->state(), 1);
+    EXPECT_EQ(screen->selectionLabel()->text(), "已选择：1项");
+
+    screen->selectAllClicked();
+    EXPECT_EQ(screen->selectAllButSt(), 1);
+    EXPECT_EQ(screen->selectionLabel()->text(), "已选择：2项");
+    screen->selectAllClicked();
+    EXPECT_EQ(screen->selectAllButSt(), 0);
+    EXPECT_EQ(screen->model()->node(guarded)->state(), 0);
+    EXPECT_FALSE(screen->removeButton()->isEnabled());
+}
+
+TEST_F(ScreenTest, ABundleIsOneRowAndRemovingEverythingReturnsToTheStartPage)
+{
+    TestEnv::writeSizedFile(root + "/Big.app/Contents/MacOS/big", 500);
+    TestEnv::writeSizedFile(root + "/note.txt", 5);
+    scanToTheEnd();
+    const QModelIndex bundle = rowNamed("Big.app");
+    EXPECT_FALSE(screen->model()->hasChildren(bundle));
+    EXPECT_EQ(screen->model()->rowCount(bundle), 0);
+
+    click(bundle, FileTreeModel::OpenFinder);
+    click(rowNamed("note.txt"), FileTreeModel::Pareview);
+    EXPECT_EQ(platform.workspace->revealed, QStringList{root + "/Big.app"});
+    EXPECT_EQ(platform.workspace->openedUrls, QList<QUrl>{QUrl::fromLocalFile(root + "/note.txt")});
+
+    click(bundle, FileTreeModel::CheckBox);
+    removeChecked();
+    EXPECT_EQ(confirmations, 1);
+    EXPECT_FALSE(QFileInfo::exists(root + "/Big.app"));
+    EXPECT_TRUE(screen->isListPageShown());
+    EXPECT_EQ(screen->model()->rowCount(), 1);
+    EXPECT_EQ(screen->progressWindow()->progressBar()->value(), 100);
+
+    screen->selectAllClicked();
+    removeChecked();
+    EXPECT_FALSE(QFileInfo::exists(root + "/note.txt"));
+    EXPECT_FALSE(screen->isListPageShown());
+    EXPECT_EQ(screen->selectAllButSt(), 0);
+}
+
+TEST_F(ScreenTest, RemovingDuringAPauseEndsTheScanFirst)
+{
+    for (int i = 0; i < 5; ++i)
+        TestEnv::writeSizedFile(QStringLiteral("%1/f%2").arg(root).arg(i), 10 + i);
+    ASSERT_TRUE(screen->startScanWithPath(root));
+    QTRY_VERIFY_WITH_TIMEOUT(screen->model()->rowCount() == 5, 20000);
+    if (screen->isScan())
+        screen->pauseButtonClicked();
+    click(rowNamed("f4"), FileTreeModel::CheckBox);
+    removeChecked();
+    EXPECT_FALSE(QFileInfo::exists(root + "/f4"));
+    EXPECT_FALSE(Progress::shareInit().isScanPause());
+    EXPECT_EQ(screen->model()->rowCount(), 4);
+}
+
+TEST(LagFileView, IsToolFiveAndSwitchesPages)
+{
+    QTemporaryDir dir;
+    TestEnv::writeSizedFile(dir.path() + "/x", 1);
+    QWidget parent;
+    LagFileViewController tool(&parent);
+    EXPECT_EQ(tool.getViewID(), 5);
+    EXPECT_TRUE(tool.isCanClick());
+    auto* stack = qobject_cast<QStackedWidget*>(tool.getView());
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->currentWidget(), tool.listFileViewController()->aLoadView());
+    ASSERT_TRUE(tool.listFileViewController()->startScanWithPath(dir.path()));
+    EXPECT_EQ(stack->currentWidget(), tool.listFileViewController()->listView());
+    tool.listFileViewController()->backButtonClicked();
+    EXPECT_EQ(stack->currentWidget(), tool.listFileViewController()->aLoadView());
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+// `brindle sizes`, run as a user would run it.
+
+#include "tests/support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+struct CliRun {
+    int exitCode;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliRun brindle(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(BRINDLE_CLI), args);
+    if (!p.waitForFinished(60000))
+        return {-1, {}, "timed out"};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+class SizesCommand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = m_dir.path();
+        TestEnv::writeSizedFile(root + "/big", 5000);
+        TestEnv::writeSizedFile(root + "/dir/a", 3000);
+        TestEnv::writeSizedFile(root + "/dir/sub/b", 1000);
+        TestEnv::writeSizedFile(root + "/small", 20);
+        const int fd = ::open((QFile::encodeName(root) + "/dir/\xff").constData(), O_CREAT | O_WRONLY, 0644);
+        ::close(fd);
+    }
+    void TearDown() override { ::unlink((QFile::encodeName(root) + "/dir/\xff").constData()); }
+    QTemporaryDir m_dir;
+    QString root;
+};
+
+TEST_F(SizesCommand, JsonGivesTheWholeTreeInTheOutlinesOrder)
+{
+    const CliRun r = brindle({"sizes", root, "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonObject top = QJsonDocument::fromJson(r.out).object();
+    EXPECT_EQ(top["path"].toString(), root);
+    EXPECT_EQ(top["bytes"].toInteger(), 9020);
+    const QJsonArray children = top["children"].toArray();
+    ASSERT_EQ(children.size(), 3);
+    EXPECT_EQ(children[0].toObject()["name"].toString(), "big");
+    EXPECT_FALSE(children[0].toObject()["dir"].toBool());
+    const QJsonObject dir = children[1].toObject();
+    EXPECT_EQ(dir["name"].toString(), "dir");
+    EXPECT_TRUE(dir["dir"].toBool());
+    EXPECT_EQ(dir["bytes"].toInteger(), 4000);
+    const QJsonArray inner = dir["children"].toArray();
+    ASSERT_EQ(inner.size(), 3);
+    EXPECT_EQ(inner[1].toObject()["children"].toArray()[0].toObject()["name"].toString(), "b");
+    EXPECT_TRUE(r.out.contains("\"\\udcff\"")) << "a name that is not UTF-8 is escaped losslessly";
+}
+
+TEST_F(SizesCommand, TextShowsTheLargestOfEachLevelDownToTheDepth)
+{
+    const CliRun r = brindle({"sizes", root, "--top", "2", "--depth", "2"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray dir = QFile::encodeName(root);
+    const QList<QByteArray> lines = r.out.split('\n');
+    ASSERT_EQ(lines.size(), 8) << r.out.toStdString();
+    EXPECT_TRUE(lines[0].endsWith("9020 bytes  " + dir));
+    EXPECT_TRUE(lines[1].endsWith("5000  " + dir + "/big"));
+    EXPECT_TRUE(lines[2].endsWith("4000  " + dir + "/dir/"));
+    EXPECT_TRUE(lines[3].startsWith("  ") && lines[3].endsWith("3000  " + dir + "/dir/a")) << "a deeper level is indented";
+    EXPECT_TRUE(lines[4].endsWith("1000  " + dir + "/dir/sub/"));
+    EXPECT_EQ(lines[5], "  ... 1 more");
+    EXPECT_EQ(lines[6], "... 1 more");
+}
+
+TEST_F(SizesCommand, BadInputIsRefused)
+{
+    struct Case {
+        QStringList args;
+        int exitCode;
+    };
+    for (const Case& c : QList<Case>{{{"sizes"}, 2},
+                                     {{"sizes", root, "--top", "0"}, 2},
+                                     {{"sizes", root, "--depth"}, 2},
+                                     {{"sizes", root, "--bogus"}, 2},
+                                     {{"sizes", root, root}, 2},
+                                     {{"sizes", root + "/missing"}, 1}}) {
+        const CliRun r = brindle(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString();
+        EXPECT_FALSE(r.err.isEmpty());
+        if (c.exitCode == 2) {
+            EXPECT_TRUE(r.err.contains("usage: ")) << r.err.toStdString();
+        }
+    }
+}
+
+} // namespace

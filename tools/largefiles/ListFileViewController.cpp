@@ -1,0 +1,437 @@
+#include "tools/largefiles/ListFileViewController.h"
+
+#include "platform/Platform.h"
+#include "tools/largefiles/EumeRoot.h"
+#include "tools/largefiles/FileNode.h"
+#include "tools/largefiles/FileTreeModel.h"
+#include "tools/largefiles/LagFileDropView.h"
+#include "tools/largefiles/Progress.h"
+#include "tools/largefiles/ProgressWindowController.h"
+#include "widgets/ImageLib.h"
+#include "widgets/MarkSureDeleteWC.h"
+#include "widgets/SelectAllButton.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kRefreshMs = 2000;   // progress and outline refresh while scanning
+constexpr int kHandOverMs = 150;   // the outline takes in scan changes at most this often
+constexpr int kConfirmDelayMs = 500;
+
+const char* kGreenButton = "QPushButton { background: rgb(78,187,71); color: white; border: none; border-radius: 4px;"
+                           " padding: 6px 26px; }"
+                           " QPushButton:pressed { background: rgb(62,160,57); }"
+                           " QPushButton:disabled { background: rgb(190,220,188); }";
+
+QPushButton* imageButton(const QString& image, QWidget* parent)
+{
+    auto* b = new QPushButton(parent);
+    b->setFlat(true);
+    b->setFixedSize(26, 26);
+    b->setIconSize(QSize(22, 22));
+    b->setIcon(ImageLib::icon(image));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    return b;
+}
+
+QFont pixelFont(const QFont& base, int px)
+{
+    QFont f = base;
+    f.setPixelSize(px);
+    return f;
+}
+
+} // namespace
+
+ListFileViewController::ListFileViewController(QWidget* parent, Controller* controller)
+    : QObject(parent), m_controller(controller)
+{
+    m_controller->setDelegate(this);
+    m_controller->setHandOverInterval(kHandOverMs);
+    m_model = new FileTreeModel(m_controller, &m_rootNodeArr, this);
+    buildStartPage(parent);
+    buildListPage(parent);
+    m_sortTimer.setInterval(kRefreshMs);
+    connect(&m_sortTimer, &QTimer::timeout, this, &ListFileViewController::reloadTreeList);
+    connect(m_controller, &Controller::scanFinished, this, &ListFileViewController::scanFinished);
+    connect(m_controller, &Controller::removeFinished, this, &ListFileViewController::removeEnded);
+}
+
+ListFileViewController::~ListFileViewController()
+{
+    if (m_controller->delegate() == this)
+        m_controller->setDelegate(nullptr);
+    m_controller->dropScan();
+    releasePause();
+}
+
+void ListFileViewController::buildStartPage(QWidget* parent)
+{
+    m_aLoadView = new QWidget(parent);
+    m_aLoadView->setObjectName(QStringLiteral("aLoadView"));
+    auto* layout = new QVBoxLayout(m_aLoadView);
+    layout->setContentsMargins(60, 50, 60, 50);
+    auto* title = new QLabel(QStringLiteral("大文件清理"), m_aLoadView);
+    title->setFont(pixelFont(title->font(), 22));
+    title->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
+    title->setAlignment(Qt::AlignCenter);
+    auto* hint = new QLabel(QStringLiteral("找出文件夹中占用空间最多的文件，从大到小排列"), m_aLoadView);
+    hint->setFont(pixelFont(hint->font(), 13));
+    hint->setStyleSheet(QStringLiteral("color: rgb(140,140,140);"));
+    hint->setAlignment(Qt::AlignCenter);
+
+    auto* drop = new LagFileDropView(m_aLoadView);
+    auto* dropLayout = new QVBoxLayout(drop);
+    dropLayout->setSpacing(14);
+    auto* art = new QLabel(drop);
+    art->setPixmap(ImageLib::pixmap(QStringLiteral("lag_file_drop"), QSize(120, 100), m_aLoadView->devicePixelRatioF()));
+    art->setAlignment(Qt::AlignCenter);
+    auto* dropHint = new QLabel(QStringLiteral("将文件夹拖放到这里"), drop);
+    dropHint->setFont(pixelFont(dropHint->font(), 13));
+    dropHint->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
+    dropHint->setAlignment(Qt::AlignCenter);
+    auto* add = new QPushButton(QStringLiteral("添加"), drop);
+    add->setObjectName(QStringLiteral("addButton"));
+    add->setCursor(Qt::PointingHandCursor);
+    add->setStyleSheet(QString::fromLatin1(kGreenButton));
+    add->setFont(pixelFont(add->font(), 14));
+    dropLayout->addStretch(1);
+    dropLayout->addWidget(art);
+    dropLayout->addWidget(dropHint);
+    dropLayout->addWidget(add, 0, Qt::AlignHCenter);
+    dropLayout->addStretch(1);
+
+    layout->addWidget(title);
+    layout->addWidget(hint);
+    layout->addSpacing(20);
+    layout->addWidget(drop, 1);
+    connect(add, &QPushButton::clicked, this, &ListFileViewController::chooseFolder);
+    connect(drop, &LagFileDropView::folderDropped, this, &ListFileViewController::startScanWithPath);
+}
+
+void ListFileViewController::buildListPage(QWidget* parent)
+{
+    m_listView = new QWidget(parent);
+    m_listView->setObjectName(QStringLiteral("listView"));
+    auto* layout = new QVBoxLayout(m_listView);
+    layout->setContentsMargins(16, 10, 16, 12);
+    layout->setSpacing(8);
+
+    // Top: back, and the progress area while scanning.
+    auto* top = new QHBoxLayout;
+    m_backButton = imageButton(QStringLiteral("btn_back"), m_listView);
+    m_backButton->setObjectName(QStringLiteral("backButton"));
+    m_backButton->setToolTip(QStringLiteral("返回"));
+    top->addWidget(m_backButton);
+    auto* title = new QLabel(QStringLiteral("大文件清理"), m_listView);
+    title->setFont(pixelFont(title->font(), 15));
+    title->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
+    top->addWidget(title);
+    top->addStretch(1);
+    m_progressArea = new QWidget(m_listView);
+    auto* progress = new QHBoxLayout(m_progressArea);
+    progress->setContentsMargins(0, 0, 0, 0);
+    m_progressBar = new QProgressBar(m_progressArea);
+    m_progressBar->setRange(0, 1000);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setFixedSize(220, 8);
+    m_progressBar->setStyleSheet(QStringLiteral(
+        "QProgressBar { border: none; background: rgb(230,230,230); border-radius: 4px; }"
+        " QProgressBar::chunk { background: rgb(78,187,71); border-radius: 4px; }"));
+    m_progressLabel = new QLabel(QStringLiteral("0%"), m_progressArea);
+    m_progressLabel->setObjectName(QStringLiteral("progressLabel"));
+    m_progressLabel->setMinimumWidth(48);
+    m_progressLabel->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
+    m_pauseButton = imageButton(QStringLiteral("pause_normal"), m_progressArea);
+    m_pauseButton->setObjectName(QStringLiteral("pauseButton"));
+    m_stopButton = imageButton(QStringLiteral("stop_normal"), m_progressArea);
+    m_stopButton->setObjectName(QStringLiteral("stopButton"));
+    m_stopButton->setToolTip(QStringLiteral("停止"));
+    progress->addWidget(m_progressBar);
+    progress->addWidget(m_progressLabel);
+    progress->addWidget(m_pauseButton);
+    progress->addWidget(m_stopButton);
+    top->addWidget(m_progressArea);
+    layout->addLayout(top);
+
+    // The outline.
+    m_outline = new QTreeView(m_listView);
+    m_outline->setObjectName(QStringLiteral("outline"));
+    m_outline->setModel(m_model);
+    m_outline->setUniformRowHeights(true);
+    m_outline->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_outline->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_outline->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_outline->setIconSize(QSize(16, 16));
+    m_outline->setAlternatingRowColors(true);
+    m_outline->setTreePosition(FileTreeModel::Name);
+    m_outline->setAllColumnsShowFocus(true);
+    m_outline->setTextElideMode(Qt::ElideMiddle);
+    QHeaderView* header = m_outline->header();
+    header->setStretchLastSection(false);
+    header->setSectionsMovable(false);
+    header->setFixedHeight(26);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setSectionResizeMode(FileTreeModel::Path, QHeaderView::Stretch);
+    header->resizeSection(FileTreeModel::CheckBox, 30);
+    header->resizeSection(FileTreeModel::Name, 250);
+    header->resizeSection(FileTreeModel::Size, 90);
+    header->resizeSection(FileTreeModel::OpenFinder, 34);
+    header->resizeSection(FileTreeModel::Pareview, 34);
+    m_selectAll = new SelectAllButton(header);
+    m_selectAll->setObjectName(QStringLiteral("selectAllButton"));
+    m_selectAll->move(7, 5);
+    layout->addWidget(m_outline, 1);
+
+    // Bottom: the selection line and "删除".
+    auto* bottom = new QHBoxLayout;
+    m_selectionLabel = new QLabel(m_listView);
+    m_selectionLabel->setObjectName(QStringLiteral("selectionLabel"));
+    m_selectionLabel->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
+    bottom->addWidget(m_selectionLabel);
+    bottom->addStretch(1);
+    m_removeButton = new QPushButton(QStringLiteral("删除"), m_listView);
+    m_removeButton->setObjectName(QStringLiteral("removeButton"));
+    m_removeButton->setStyleSheet(QString::fromLatin1(kGreenButton));
+    m_removeButton->setEnabled(false);
+    bottom->addWidget(m_removeButton);
+    layout->addLayout(bottom);
+
+    connect(m_backButton, &QPushButton::clicked, this, &ListFileViewController::backButtonClicked);
+    connect(m_pauseButton, &QPushButton::clicked, this, &ListFileViewController::pauseButtonClicked);
+    connect(m_stopButton, &QPushButton::clicked, this, &ListFileViewController::stopButtonClicked);
+    connect(m_selectAll, &SelectAllButton::clicked, this, &ListFileViewController::selectAllClicked);
+    connect(m_removeButton, &QPushButton::clicked, this, &ListFileViewController::removeButtonClicked);
+    connect(m_outline, &QTreeView::clicked, this, &ListFileViewController::cellClicked);
+    auto expandChanged = [this](const QModelIndex& index, bool expanded) {
+        if (FileNode* node = m_model->node(index))
+            m_controller->setNodeExpanded(node, expanded);
+        m_selectedRow = -1;
+        m_outline->clearSelection();
+        m_model->refresh();
+    };
+    connect(m_outline, &QTreeView::expanded, this, [expandChanged](const QModelIndex& i) { expandChanged(i, true); });
+    connect(m_outline, &QTreeView::collapsed, this, [expandChanged](const QModelIndex& i) { expandChanged(i, false); });
+}
+
+void ListFileViewController::chooseFolder()
+{
+    auto* dialog = new QFileDialog(m_aLoadView->window(), QStringLiteral("选择搜索路径"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("选择"));
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { startScanWithPath(path); });
+    dialog->open();
+}
+
+bool ListFileViewController::startScanWithPath(const QString& path)
+{
+    if (path.isEmpty() || m_isScan || m_controller->isRemoving() || !Controller::folderHasEntries(path))
+        return false;
+    m_controller->dropScan();
+    releasePause();
+    m_selectionLabel->hide();
+    setProgressAreaVisible(true);
+    m_progressLabel->setText(QStringLiteral("0%"));
+    m_progressBar->setValue(0);
+    m_stopButton->setEnabled(true);
+    m_selectAll->setState(TriStateSelection::State::None);
+    m_selectAllButSt = 0;
+    m_removeButton->setEnabled(false);
+    m_model->resetTree([&] { m_controller->eumeAllRootFileNodeWithRootArr(&m_rootNodeArr, path); });
+    m_isScan = true;
+    m_sortTimer.start();
+    m_listPageShown = true;
+    emit showListPage();
+    return true;
+}
+
+void ListFileViewController::reloadTreeList()
+{
+    m_model->refresh();
+    if (!m_isScan)
+        return;
+    m_stopButton->show();
+    m_stopButton->setEnabled(true);
+    const float p = m_controller->getProgress();
+    m_progressLabel->setText(QString::asprintf("%.1f%%", double(p)));
+    m_progressBar->setValue(int(p * 10));
+    if (p >= 100.0f) {
+        m_isScan = false;
+        m_backButton->setEnabled(true);
+        m_sortTimer.stop();
+        m_selectionLabel->setText(QStringLiteral("已选择:0项"));
+        m_selectionLabel->show();
+        setProgressAreaVisible(false);
+    }
+}
+
+void ListFileViewController::scanFinished()
+{
+    // Without waiting for the next tick when the scan completed.
+    if (m_isScan && m_controller->getProgress() >= 100.0f)
+        reloadTreeList();
+}
+
+void ListFileViewController::setPauseImage(bool paused)
+{
+    m_pauseButton->setIcon(ImageLib::icon(paused ? QStringLiteral("play_normal") : QStringLiteral("pause_normal")));
+    m_pauseButton->setToolTip(paused ? QStringLiteral("继续") : QStringLiteral("暂停"));
+}
+
+void ListFileViewController::setProgressAreaVisible(bool visible) { m_progressArea->setVisible(visible); }
+
+void ListFileViewController::releasePause()
+{
+    if (!m_paused)
+        return;
+    m_paused = false;
+    Progress::shareInit().setIsScanPause(false);
+    setPauseImage(false);
+}
+
+void ListFileViewController::pauseButtonClicked()
+{
+    if (m_paused) {
+        m_paused = false;
+        m_isScan = true;
+        setPauseImage(false);
+    } else if (m_isScan) {
+        m_paused = true;
+        m_isScan = false; // check boxes become usable
+        setPauseImage(true);
+    } else {
+        return;
+    }
+    Progress::shareInit().isContinue();
+}
+
+void ListFileViewController::stopButtonClicked()
+{
+    m_stopButton->setEnabled(false);
+    m_sortTimer.stop();
+    releasePause();
+    m_controller->stopScan();
+    m_isScan = false;
+    setProgressAreaVisible(false);
+    m_selectionLabel->setText(QStringLiteral("已选择: 0项"));
+    m_selectionLabel->show();
+    m_backButton->setEnabled(true);
+    m_stopButton->setEnabled(true);
+    reloadTreeList();
+}
+
+void ListFileViewController::backButtonClicked()
+{
+    if (m_controller->isRemoving())
+        return;
+    changeSelectAllButtonState(0, 0);
+    m_controller->dropScan();
+    releasePause();
+    m_isScan = false;
+    m_sortTimer.stop();
+    m_model->resetTree([this] { m_rootNodeArr.reset(); });
+    m_listPageShown = false;
+    emit showStartPage();
+}
+
+void ListFileViewController::selectAllClicked()
+{
+    if (m_isScan || m_rootNodeArr.isEmpty())
+        return;
+    const int state = m_selectAllButSt == 1 ? 0 : 1;
+    m_controller->selectAllFileNode(state);
+    m_controller->changeSelectAllButtonState();
+    m_controller->reloadTree();
+}
+
+void ListFileViewController::changeSelectAllButtonState(int state, int count)
+{
+    m_selectAllButSt = state;
+    m_selectAll->setState(state == 1   ? TriStateSelection::State::All
+                          : state == 2 ? TriStateSelection::State::Some
+                                       : TriStateSelection::State::None);
+    m_removeButton->setEnabled(state != 0);
+    m_selectionLabel->setText(QStringLiteral("已选择：%1项").arg(count));
+    m_selectionLabel->show();
+}
+
+void ListFileViewController::cellClicked(const QModelIndex& index)
+{
+    FileNode* node = m_model->node(index);
+    if (!node)
+        return;
+    m_selectedRow = index.row();
+    switch (index.column()) {
+    case FileTreeModel::CheckBox:
+        if (!m_isScan && !m_controller->isRemoving() && !m_model->isProtected(node))
+            m_controller->toggleNode(node);
+        break;
+    case FileTreeModel::OpenFinder:
+        platform::current().workspace().revealInFileManager(node->path());
+        break;
+    case FileTreeModel::Pareview:
+        if (!node->isDirectory()) {
+            emit previewRequested(node->path());
+            m_controller->openFileWithFileNode(node);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void ListFileViewController::removeButtonClicked()
+{
+    if (m_isScan || m_selectAllButSt == 0 || m_controller->isRemoving())
+        return;
+    const bool confirmed = m_confirm ? m_confirm() : MarkSureDeleteWC(m_listView->window()).runModal();
+    if (!confirmed)
+        return;
+    QTimer::singleShot(kConfirmDelayMs, this, &ListFileViewController::startRemoval);
+}
+
+void ListFileViewController::startRemoval()
+{
+    if (m_isScan || m_controller->isRemoving())
+        return;
+    if (m_paused || !m_controller->isScanFinished()) {
+        // A paused scan ends here: the tree must hold still while items leave it.
+        stopButtonClicked();
+        if (EumeRoot* scan = m_controller->eumeRoot())
+            scan->applyPendingChanges();
+        m_controller->dropScan();
+    }
+    delete m_progress;
+    m_progress = new ProgressWindowController(m_listView->window());
+    connect(m_progress, &ProgressWindowController::stopRemove, m_controller, &Controller::stopRemove);
+    m_progress->open();
+    m_controller->deleteFilesWithDic(&m_rootNodeArr);
+}
+
+void ListFileViewController::changeProgressWithPoint(int percent, const QString& path)
+{
+    if (m_progress)
+        m_progress->changeProgressValue(percent, path);
+}
+
+void ListFileViewController::removeEnded()
+{
+    if (m_progress && m_progress->isVisible())
+        m_progress->accept();
+    if (m_rootNodeArr.isEmpty())
+        backButtonClicked();
+    else
+        m_model->refresh();
+}

@@ -1,0 +1,64 @@
+#include "tools/largefiles/ProgressWindowController.h"
+
+#include "widgets/ImageLib.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ProgressWindowController::ProgressWindowController(QWidget* parent)
+    : QDialog(parent), m_bar(new QProgressBar(this)), m_path(new QLabel(this)),
+      m_stop(new QPushButton(QStringLiteral("停止"), this))
+{
+    setObjectName(QStringLiteral("ProgressWindowController"));
+    setWindowTitle(QStringLiteral("正在删除"));
+    setModal(true);
+    setFixedSize(420, 150);
+
+    auto* title = new QLabel(this);
+    title->setPixmap(ImageLib::pixmap(QStringLiteral("large_file"), QSize(28, 28), devicePixelRatioF()));
+    auto* caption = new QLabel(QStringLiteral("正在删除"), this);
+    QFont f = caption->font();
+    f.setPixelSize(14);
+    caption->setFont(f);
+    m_bar->setRange(0, 100);
+    m_bar->setTextVisible(false);
+    m_bar->setFixedHeight(8);
+    m_bar->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: rgb(230,230,230); border-radius: 4px; }"
+                                        " QProgressBar::chunk { background: rgb(78,187,71); border-radius: 4px; }"));
+    m_path->setObjectName(QStringLiteral("pathLabel"));
+    m_path->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
+    m_path->setTextFormat(Qt::PlainText);
+    QFont pf = m_path->font();
+    pf.setPixelSize(11);
+    m_path->setFont(pf);
+    m_stop->setObjectName(QStringLiteral("stopButton"));
+
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(title);
+    top->addWidget(caption, 1);
+    layout->addLayout(top);
+    layout->addWidget(m_bar);
+    layout->addWidget(m_path);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_stop);
+    layout->addLayout(buttons);
+
+    connect(m_stop, &QPushButton::clicked, this, [this] {
+        m_stop->setEnabled(false);
+        emit stopRemove();
+    });
+    connect(this, &QDialog::finished, this, &ProgressWindowController::removeEnd);
+}
+
+void ProgressWindowController::changeProgressValue(int percent, const QString& path)
+{
+    m_bar->setValue(percent);
+    m_path->setText(m_path->fontMetrics().elidedText(path, Qt::ElideMiddle, width() - 30));
+    if (percent >= 100 && isVisible())
+        accept();
+}
