@@ -179,7 +179,7 @@ TEST_F(RemovalTest, PartlyCheckedFoldersAreDescendedAndTheirRestUnchecked)
     EXPECT_EQ(recorder.reports[1].first, 50);
 }
 
-TEST_F(RemovalTest, AFailedRemovalIsLoggedAndTheItemStillLeavesTheList)
+TEST_F(RemovalTest, AnItemThatVanishedMeanwhileIsLoggedAndLeavesTheList)
 {
     TestEnv::writeSizedFile(root + "/gone", 10);
     scan();
@@ -190,6 +190,23 @@ TEST_F(RemovalTest, AFailedRemovalIsLoggedAndTheItemStillLeavesTheList)
     EXPECT_TRUE(tree.isEmpty());
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines()[0].startsWith("--delete file error ---::" + root + "/gone: ")) << log.lines()[0].toStdString();
+}
+
+TEST_F(RemovalTest, AnItemThatCouldNotBeRemovedStaysInTheList)
+{
+    TestEnv::writeSizedFile(root + "/dir/keep", 10);
+    TestEnv::writeSizedFile(root + "/dir/other", 5);
+    scan();
+    // The folder is swapped for a link after the scan: removal must not follow it.
+    ASSERT_TRUE(QDir(root).rename("dir", "moved"));
+    ASSERT_TRUE(TestEnv::symlink(root + "/moved", root + "/dir"));
+    controller.toggleNode(find("keep", find("dir")));
+    Log::Capture log;
+    removeChecked();
+    EXPECT_TRUE(QFileInfo::exists(root + "/moved/keep"));
+    ASSERT_TRUE(find("dir"));
+    EXPECT_EQ(names(find("dir")), QStringList({"keep", "other"}));
+    EXPECT_EQ(log.lines().size(), 1);
 }
 
 TEST_F(RemovalTest, ABundleIsRemovedWholeAndLinksInsideAreNotFollowed)

@@ -15,6 +15,8 @@
 #include <dirent.h>
 #include <thread>
 
+#include <sys/stat.h>
+
 Controller& Controller::getController()
 {
     static Controller* instance = new Controller; // lives as long as the process
@@ -223,8 +225,16 @@ void Controller::removeSelectFilesWithDic(QList<Doomed> doomed)
         const int percent = n == 1 ? 30 : int(k * 100 / n);
         runOnUiThread([&] { report(percent, item.path); });
         QString error;
-        if (!TreeItemRemoval::removeItem(item.rootPath, item.components, &error))
+        if (!TreeItemRemoval::removeItem(item.rootPath, item.components, &error)) {
             blog("--delete file error ---::%@", error);
+            // An item that is still there stays in the list: the user must not be told it went.
+            QByteArray fsPath = item.rootPath;
+            for (const QByteArray& component : item.components)
+                fsPath += '/' + component;
+            struct stat st;
+            if (::lstat(fsPath.constData(), &st) == 0)
+                continue;
+        }
         runOnUiThread([&] { takeOutOfTree(item.node); });
     }
     runOnUiThread([&] {
