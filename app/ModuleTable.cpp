@@ -1,6 +1,7 @@
 #include "app/ModuleTable.h"
 
 #include "app/PlaceholderViewController.h"
+#include "tools/junk/FastCleanViewController.h"
 
 namespace ModuleTable {
 
@@ -49,6 +50,8 @@ ModuleController* createController(int id, QWidget* parent)
         return nullptr;
     // Tools replace their placeholder here as they are built.
     switch (id) {
+    case 0:
+        return new FastCleanViewController(parent);
     default: {
         const ModuleInfo& info = modules().at(id);
         return new PlaceholderViewController(info.id, info.cellName, info.controllerClass, parent);

@@ -8,12 +8,16 @@ FastCleanFileNode* FastCleanFileNode::shareInstall()
     return &shared;
 }
 
-bool FastCleanFileNode::removeFile(const QString& path)
+AdminAuthorization* FastCleanFileNode::admin()
 {
     AdminAuthorization* admin = m_admin.load();
     if (!admin) {
         admin = AdminAuthorization::sharedAuthorization();
         m_admin.store(admin);
     }
-    return admin->synFastRemovePath(path);
+    return admin;
 }
+
+bool FastCleanFileNode::removeFile(const QString& path) { return admin()->synFastRemovePath(path); }
+
+bool FastCleanFileNode::removeFile(const QByteArray& fsPath) { return admin()->synFastRemovePath(fsPath); }

@@ -15,9 +15,12 @@ public:
 
     // True when the item is gone.
     bool removeFile(const QString& path);
+    // The same for the exact bytes of a path (names need not be UTF-8).
+    bool removeFile(const QByteArray& fsPath);
 
 private:
     FastCleanFileNode() = default;
+    AdminAuthorization* admin();
 
     std::atomic<AdminAuthorization*> m_admin{nullptr}; // the shared remover, taken on first use
 };

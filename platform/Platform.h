@@ -6,6 +6,7 @@
 
 #include "platform/Authorization.h"
 #include "platform/CommandPath.h"
+#include "platform/JunkCleanup.h"
 #include "platform/JunkLocations.h"
 
 #include <QList>
@@ -117,6 +118,8 @@ public:
     CommandPath& commands() const { return *m_commands; }
     Authorization& authorization() const { return *m_authorization; }
     JunkLocations& junkLocations() const { return *m_junkLocations; }
+    // Until a flavour sets it: access granted, no trash emptying.
+    JunkCleanup& junkCleanup() const { return *m_junkCleanup; }
 
     void setPaths(std::unique_ptr<Paths> p) { m_paths = std::move(p); }
     void setSystem(std::unique_ptr<SystemInfo> s) { m_system = std::move(s); }
@@ -126,6 +129,7 @@ public:
     void setCommands(std::unique_ptr<CommandPath> c) { m_commands = std::move(c); }
     void setAuthorization(std::unique_ptr<Authorization> a) { m_authorization = std::move(a); }
     void setJunkLocations(std::unique_ptr<JunkLocations> j) { m_junkLocations = std::move(j); }
+    void setJunkCleanup(std::unique_ptr<JunkCleanup> j) { m_junkCleanup = std::move(j); }
 
     // A new watcher for desktop appearance changes, owned by the caller (never null).
     using WatcherFactory = std::function<std::unique_ptr<AppearanceWatcher>()>;
@@ -142,6 +146,7 @@ private:
     std::unique_ptr<CommandPath> m_commands;
     std::unique_ptr<Authorization> m_authorization;
     std::unique_ptr<JunkLocations> m_junkLocations;
+    std::unique_ptr<JunkCleanup> m_junkCleanup;
     WatcherFactory m_watcherFactory;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/linux/AppResources.h"
 #include "platform/linux/LinuxCommandPath.h"
+#include "platform/linux/LinuxJunkCleanup.h"
 #include "platform/linux/LinuxJunkLocations.h"
 #include "platform/linux/LinuxPaths.h"
 #include "platform/linux/LinuxSystemInfo.h"
@@ -20,6 +21,7 @@ std::unique_ptr<Platform> makeLinuxPlatform()
     p->setCommands(std::make_unique<LinuxCommandPath>(*p));
     p->setAuthorization(std::make_unique<PolkitAuthorization>(*p));
     p->setJunkLocations(std::make_unique<LinuxJunkLocations>());
+    p->setJunkCleanup(std::make_unique<LinuxJunkCleanup>());
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }

@@ -5,6 +5,7 @@
 #include "platform/linux/PortalAppearanceWatcher.h"
 #include "platform/linux/SettingsUserDefaults.h"
 #include "platform/macos/MacAuthorization.h"
+#include "platform/macos/MacJunkCleanup.h"
 #include "platform/macos/MacJunkLocations.h"
 #include "platform/macos/MacPaths.h"
 #include "platform/macos/MacSystemInfo.h"
@@ -20,6 +21,7 @@ std::unique_ptr<Platform> makeMacPlatform(const QString& sysroot)
                                         std::make_unique<AppResources>());
     p->setAuthorization(makeMacAuthorization(*p));
     p->setJunkLocations(std::make_unique<MacJunkLocations>());
+    p->setJunkCleanup(std::make_unique<MacJunkCleanup>(*p));
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }
