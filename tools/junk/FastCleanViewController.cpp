@@ -286,7 +286,7 @@ QWidget* FastCleanViewController::buildSubDetail()
     header->setFixedHeight(30);
     header->setStyleSheet(QStringLiteral("background: #F7F7F7;"));
     auto* h = new QHBoxLayout(header);
-    h->setContentsMargins(12, 0, 24, 0);
+    h->setContentsMargins(12, 0, 4, 0);
     selectAllButton = new SelectAllButton(header);
     selectAllButton->setState(TriStateSelection::State::All);
     connect(selectAllButton, &QAbstractButton::clicked, this, &FastCleanViewController::setAllSelectOrNoSelect);
@@ -425,6 +425,7 @@ void FastCleanViewController::addDetailView()
             row->setDetailButtonShown(false);
         }
         rows->layout()->addWidget(row);
+        row->show();
         m_allListViewArr.append(row);
     }
     m_totalSize = qMax<qint64>(m_totalSize, 0);

@@ -21,6 +21,7 @@ public:
 };
 
 class FastTypeView : public QWidget {
+    Q_OBJECT
 public:
     FastTypeView(FastTypeViewDelegate* delegate, int tag, QWidget* parent = nullptr);
 
