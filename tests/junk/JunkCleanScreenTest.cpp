@@ -363,14 +363,15 @@ TEST_F(JunkCleanScreenTest, MissingAccessShowsTheWindowOncePerScanThenScans)
     fakes.system->gestaltAnswers[platform::fourCC("sys3")] = 0;
 
     QSignalSpy shown(controller.get(), &FastCleanViewController::accessWindowShown);
-    QObject::connect(controller.get(), &FastCleanViewController::accessWindowShown, controller.get(), [] {
-        QTimer::singleShot(0, [] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                modal->grab().save(qEnvironmentVariableIsSet("BRINDLE_SHOTS") ? "/tmp/junk_access.png" : "");
-                modal->close();
-            }
-        });
-    });
+    // The user closes the window as soon as it is up.
+    std::function<void()> closeWhenShown = [&closeWhenShown] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        else
+            QTimer::singleShot(10, closeWhenShown);
+    };
+    QObject::connect(controller.get(), &FastCleanViewController::accessWindowShown, controller.get(),
+                     [&closeWhenShown] { QTimer::singleShot(0, closeWhenShown); });
     scan();
     EXPECT_EQ(shown.size(), 1);
     controller->backHomeButtonAction();
