@@ -5,6 +5,8 @@
 #include "app/Log.h"
 #include "app/ViewMan.h"
 #include "platform/linux/LinuxJunkCleanup.h"
+#include "platform/macos/MacPlatform.h"
+#include "tests/junk/MacJunkFixture.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/TestEnv.h"
 #include "tools/junk/FastCleanItemModel.h"
@@ -31,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -377,6 +381,53 @@ TEST_F(JunkCleanScreenTest, MissingAccessShowsTheWindowOncePerScanThenScans)
     controller->backHomeButtonAction();
     scan();
     EXPECT_EQ(shown.size(), 2);
+}
+
+// The macOS flavour on a system root: every selected item goes, names that are not UTF-8
+// included, and the trash command runs once, after the trash items were removed.
+TEST(JunkCleanMacTest, CleaningEverythingOnAMacRootRemovesTheItemsAndRunsTheTrashCommandOnce)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/root", bin = dir.path() + "/bin", record = dir.path() + "/sudo.log";
+    QDir().mkpath(root);
+    QDir().mkpath(dir.path() + "/tmp");
+    const QByteArray user = qgetenv("USER"), tmp = qgetenv("TMPDIR");
+    qputenv("USER", MacJunkFixture::kUser);
+    qputenv("TMPDIR", QFile::encodeName(dir.path() + "/tmp"));
+    {
+        MacJunkFixture fixture(root);
+        TestEnv::writeScript(bin, "sudo", "echo \"$*\" >> '" + QFile::encodeName(record) + "'\n");
+        auto p = platform::makeMacPlatform(root);
+        p->setWorkspace(std::make_unique<fake::Workspace>());
+        p->setCommands(std::make_unique<platform::CommandPath>(QStringList{bin}));
+        platform::Platform::install(std::move(p));
+
+        QWidget window;
+        FastCleanViewController controller(&window);
+        QSignalSpy scanned(&controller, &FastCleanViewController::scanFinished);
+        controller.beginScanFile();
+        ASSERT_TRUE(scanned.wait(10000));
+        controller.checkBoxButtonAction(3);
+        controller.checkBoxButtonAction(4);
+        QSignalSpy cleaned(&controller, &FastCleanViewController::cleanFinished);
+        controller.beginCleanFile();
+        ASSERT_TRUE(cleaned.wait(10000));
+
+        for (int k = 0; k < 5; ++k)
+            for (const QString& item : fixture.expected[k].keys())
+                EXPECT_FALSE(QFileInfo::exists(item)) << item.toStdString();
+        struct stat st {};
+        EXPECT_NE(lstat(fixture.nonUtf8ItemBytes.constData(), &st), 0);
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(controller.allListViewArr().at(k)->sizeLabel->text(), "0.00 KB") << k;
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
+        QFile log(record);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_EQ(log.readAll(), "rm -rf " + QFile::encodeName(fixture.home) + "/.Trash/*\n"); // nothing left to match
+    }
+    qputenv("USER", user);
+    qputenv("TMPDIR", tmp);
+    fake::installPlatform();
 }
 
 // The shell refuses every tool switch while the junk clean runs.
