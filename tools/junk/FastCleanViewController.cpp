@@ -1,6 +1,7 @@
 #include "tools/junk/FastCleanViewController.h"
 
 #include "app/CommUti.h"
+#include "app/GuiUtils.h"
 #include "app/Log.h"
 #include "app/TriStateSelection.h"
 #include "exec/FastCleanFileNode.h"
@@ -30,26 +31,12 @@ constexpr int kCategoryCount = 5;
 constexpr int kTrashCategory = 3;
 const QString kEmptySize = QStringLiteral("0.00 KB");
 
-QFont fontOf(const QString& family, int pixelSize)
-{
-    QFont f(family);
-    f.setPixelSize(pixelSize);
-    return f;
-}
-
-void setTextColor(QWidget* w, const QColor& color)
-{
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, color);
-    w->setPalette(pal);
-}
-
 QPushButton* primaryButton(const QString& text, QSize size, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
     b->setFixedSize(size);
     b->setCursor(Qt::PointingHandCursor);
-    b->setFont(fontOf(CommUti::getRegularFontName(), size.height() >= 40 ? 18 : 15));
+    b->setFont(pixelFont(CommUti::getRegularFontName(), size.height() >= 40 ? 18 : 15));
     b->setStyleSheet(QStringLiteral(
         "QPushButton { color: white; background: #4EBB47; border: none; border-radius: %1px; }"
         "QPushButton:hover { background: #5CC955; }"
@@ -64,7 +51,7 @@ QPushButton* plainButton(const QString& text, QWidget* parent)
     auto* b = new QPushButton(text, parent);
     b->setFixedSize(96, 30);
     b->setCursor(Qt::PointingHandCursor);
-    b->setFont(fontOf(CommUti::getRegularFontName(), 13));
+    b->setFont(pixelFont(CommUti::getRegularFontName(), 13));
     b->setStyleSheet(QStringLiteral(
         "QPushButton { color: #666666; background: white; border: 1px solid #CCCCCC; border-radius: 15px; }"
         "QPushButton:hover { border-color: #4EBB47; color: #4EBB47; }"
@@ -142,7 +129,7 @@ void FastCleanViewController::buildViews(QWidget* parent)
     m_view->setPalette(pal);
 
     normalLable = new QLabel(m_view);
-    normalLable->setFont(fontOf(CommUti::getRegularFontName(), 14));
+    normalLable->setFont(pixelFont(CommUti::getRegularFontName(), 14));
     normalLable->hide();
 
     auto* layout = new QVBoxLayout(m_view);
@@ -169,12 +156,12 @@ QWidget* FastCleanViewController::buildHome()
     v->addSpacing(20);
 
     auto* title = new QLabel(QStringLiteral("垃圾清理"), home);
-    title->setFont(fontOf(CommUti::getRegularFontName(), 24));
+    title->setFont(pixelFont(CommUti::getRegularFontName(), 24));
     setTextColor(title, QColor(68, 68, 68));
     v->addWidget(title, 0, Qt::AlignHCenter);
     v->addSpacing(8);
     auto* subtitle = new QLabel(QStringLiteral("清理系统垃圾、应用缓存、邮件附件、废纸篓和开发工具的垃圾文件，释放磁盘空间。"), home);
-    subtitle->setFont(fontOf(CommUti::getLightFontName(), 13));
+    subtitle->setFont(pixelFont(CommUti::getLightFontName(), 13));
     setTextColor(subtitle, QColor(153, 153, 153));
     v->addWidget(subtitle, 0, Qt::AlignHCenter);
     v->addSpacing(36);
@@ -196,7 +183,7 @@ QWidget* FastCleanViewController::buildHome()
                                                "QProgressBar::chunk { background: #4EBB47; border-radius: 4px; }"));
     s->addWidget(progressView);
     pathLabel = new QLabel(scanView);
-    pathLabel->setFont(fontOf(CommUti::getLightFontName(), 12));
+    pathLabel->setFont(pixelFont(CommUti::getLightFontName(), 12));
     setTextColor(pathLabel, QColor(153, 153, 153));
     pathLabel->setAlignment(Qt::AlignCenter);
     pathLabel->setFixedWidth(520);
@@ -211,6 +198,14 @@ QWidget* FastCleanViewController::buildHome()
     return home;
 }
 
+ImageButton* FastCleanViewController::backButton(QWidget* parent, void (FastCleanViewController::*action)())
+{
+    auto* button = new ImageButton(QStringLiteral("btn_detail_back"), QSize(28, 28), parent);
+    button->setToolTip(QStringLiteral("返回"));
+    connect(button, &QAbstractButton::clicked, this, action);
+    return button;
+}
+
 QWidget* FastCleanViewController::buildDetail()
 {
     auto* detail = new QWidget(m_view);
@@ -220,9 +215,7 @@ QWidget* FastCleanViewController::buildDetail()
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(16, 0, 16, 0);
-    backHomeButton = new ImageButton(QStringLiteral("btn_detail_back"), QSize(28, 28), detail);
-    backHomeButton->setToolTip(QStringLiteral("返回"));
-    connect(backHomeButton, &QAbstractButton::clicked, this, &FastCleanViewController::backHomeButtonAction);
+    backHomeButton = backButton(detail, &FastCleanViewController::backHomeButtonAction);
     top->addWidget(backHomeButton, 0, Qt::AlignTop);
     auto* headers = new QVBoxLayout;
     headers->setSpacing(4);
@@ -232,7 +225,7 @@ QWidget* FastCleanViewController::buildDetail()
     totalSizeLabel->setMinimumHeight(32);
     headers->addWidget(totalSizeLabel);
     completedLabel = new QLabel(QStringLiteral("清理完成"), detail);
-    completedLabel->setFont(fontOf(CommUti::getRegularFontName(), 13));
+    completedLabel->setFont(pixelFont(CommUti::getRegularFontName(), 13));
     setTextColor(completedLabel, QColor(78, 187, 71));
     completedLabel->setAlignment(Qt::AlignCenter);
     completedLabel->hide();
@@ -265,18 +258,16 @@ QWidget* FastCleanViewController::buildSubDetail()
     v->setSpacing(10);
 
     auto* top = new QHBoxLayout;
-    backToDetailButton = new ImageButton(QStringLiteral("btn_detail_back"), QSize(28, 28), sub);
-    backToDetailButton->setToolTip(QStringLiteral("返回"));
-    connect(backToDetailButton, &QAbstractButton::clicked, this, &FastCleanViewController::backToDetailButtonAction);
+    backToDetailButton = backButton(sub, &FastCleanViewController::backToDetailButtonAction);
     top->addWidget(backToDetailButton);
     top->addSpacing(8);
     subDetailTitleLabel = new QLabel(sub);
-    subDetailTitleLabel->setFont(fontOf(CommUti::getBoldFontName(), 16));
+    subDetailTitleLabel->setFont(pixelFont(CommUti::getBoldFontName(), 16));
     setTextColor(subDetailTitleLabel, QColor(51, 51, 51));
     top->addWidget(subDetailTitleLabel);
     top->addStretch(1);
     selectFileLabel = new QLabel(sub);
-    selectFileLabel->setFont(fontOf(CommUti::getRegularFontName(), 14));
+    selectFileLabel->setFont(pixelFont(CommUti::getRegularFontName(), 14));
     setTextColor(selectFileLabel, QColor(68, 68, 68));
     top->addWidget(selectFileLabel);
     v->addLayout(top);
@@ -295,7 +286,7 @@ QWidget* FastCleanViewController::buildSubDetail()
     auto* nameTitle = new QLabel(QStringLiteral("名称"), header);
     auto* sizeTitle = new QLabel(QStringLiteral("大小"), header);
     for (QLabel* l : {nameTitle, sizeTitle}) {
-        l->setFont(fontOf(CommUti::getRegularFontName(), 12));
+        l->setFont(pixelFont(CommUti::getRegularFontName(), 12));
         setTextColor(l, QColor(102, 102, 102));
     }
     h->addWidget(nameTitle, 1);
@@ -315,7 +306,7 @@ QWidget* FastCleanViewController::buildSubDetail()
     subDetailTableView->setIconSize(QSize(16, 16));
     subDetailTableView->setTextElideMode(Qt::ElideMiddle);
     subDetailTableView->setFrameShape(QFrame::NoFrame);
-    subDetailTableView->setFont(fontOf(CommUti::getRegularFontName(), 13));
+    subDetailTableView->setFont(pixelFont(CommUti::getRegularFontName(), 13));
     subDetailTableView->setStyleSheet(QStringLiteral("QTableView { alternate-background-color: #FAFAFA; color: #444444; }"));
     subDetailTableView->horizontalHeader()->setSectionResizeMode(FastCleanItemModel::CheckBox, QHeaderView::Fixed);
     subDetailTableView->horizontalHeader()->resizeSection(FastCleanItemModel::CheckBox, 40);

@@ -90,6 +90,7 @@ private:
     QWidget* buildHome();
     QWidget* buildDetail();
     QWidget* buildSubDetail();
+    ImageButton* backButton(QWidget* parent, void (FastCleanViewController::*action)());
 
     void getPath(const QString& path);
     void getProgress(int index);

@@ -1,6 +1,7 @@
 #include "tools/junk/FastTypeView.h"
 
 #include "app/CommUti.h"
+#include "app/GuiUtils.h"
 #include "widgets/ImageButton.h"
 #include "widgets/ImageView.h"
 #include "widgets/LoadingView.h"
@@ -14,12 +15,8 @@ namespace {
 QLabel* makeLabel(QWidget* parent, int pixelSize, const QString& fontName, const QColor& color)
 {
     auto* label = new QLabel(parent);
-    QFont f(fontName);
-    f.setPixelSize(pixelSize);
-    label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
+    label->setFont(pixelFont(fontName, pixelSize));
+    setTextColor(label, color);
     return label;
 }
 

@@ -1,6 +1,7 @@
 #include "tools/junk/FullDiskAccessViewController.h"
 
 #include "app/CommUti.h"
+#include "app/GuiUtils.h"
 #include "platform/Platform.h"
 #include "widgets/ImageView.h"
 
@@ -11,15 +12,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-
-namespace {
-QFont fontOf(const QString& family, int pixelSize)
-{
-    QFont f(family);
-    f.setPixelSize(pixelSize);
-    return f;
-}
-} // namespace
 
 FullDiskAccessViewController::FullDiskAccessViewController(QWidget* parent) : QDialog(parent)
 {
@@ -43,7 +35,7 @@ FullDiskAccessViewController::FullDiskAccessViewController(QWidget* parent) : QD
     icon->setFixedSize(64, 64);
     v->addWidget(icon, 0, Qt::AlignHCenter);
     auto* title = new QLabel(QStringLiteral("需要“完全磁盘访问权限”"), this);
-    title->setFont(fontOf(CommUti::getBoldFontName(), 16));
+    title->setFont(pixelFont(CommUti::getBoldFontName(), 16));
     title->setStyleSheet(QStringLiteral("color: #333333;"));
     v->addWidget(title, 0, Qt::AlignHCenter);
     auto* text = new QLabel(QStringLiteral("为了扫描邮件附件、废纸篓等受保护的文件夹，请在“系统偏好设置 > 安全性与隐私 > "
@@ -51,14 +43,14 @@ FullDiskAccessViewController::FullDiskAccessViewController(QWidget* parent) : QD
                             this);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
-    text->setFont(fontOf(CommUti::getRegularFontName(), 13));
+    text->setFont(pixelFont(CommUti::getRegularFontName(), 13));
     text->setStyleSheet(QStringLiteral("color: #666666;"));
     v->addWidget(text);
     v->addStretch(1);
     settingsButton = new QPushButton(QStringLiteral("打开系统偏好设置"), this);
     settingsButton->setFixedSize(180, 36);
     settingsButton->setCursor(Qt::PointingHandCursor);
-    settingsButton->setFont(fontOf(CommUti::getRegularFontName(), 14));
+    settingsButton->setFont(pixelFont(CommUti::getRegularFontName(), 14));
     settingsButton->setStyleSheet(QStringLiteral(
         "QPushButton { color: white; background: #4EBB47; border: none; border-radius: 18px; }"
         "QPushButton:pressed { background: #43A43D; }"));
