@@ -320,6 +320,24 @@ INSTANTIATE_TEST_SUITE_P(TrashSelection, JunkCleanTrashTest,
                                            TrashCase{"all", 2, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(JunkCleanScreenTest, AnItemThatCannotBeRemovedStaysListedSelectedAndUncounted)
+{
+    scan();
+    const TCTreeNodePtr stuck = controller->allTypeArr().at(1)->detailChildren.at(0);
+    // A path both removal stages refuse (a ".." component).
+    stuck->nativePath = QFile::encodeName(tree.apps + "/../apps/" + stuck->title);
+    const qint64 selected = controller->totalSize();
+
+    clean();
+    EXPECT_EQ(controller->cleanTotalSize(), selected - qint64(CommUti::volSpaceFromString(stuck->size)));
+    EXPECT_EQ(controller->allTypeArr().at(1)->detailChildren, QList<TCTreeNodePtr>{stuck});
+    EXPECT_EQ(stuck->selectState, 1);
+    EXPECT_TRUE(QFileInfo::exists(stuck->path));
+    EXPECT_EQ(row(1)->sizeLabel->text(), stuck->size);
+    EXPECT_EQ(row(1)->checkBox->imageName(), "checkbox-unsel");
+    EXPECT_TRUE(row(1)->detailButton->isVisibleTo(row(1)));
+}
+
 TEST_F(JunkCleanScreenTest, StopDuringTheFirstCategoryStillGivesFiveRows)
 {
     auto gated = std::make_unique<GatedJunkLocations>();
