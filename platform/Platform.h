@@ -151,6 +151,9 @@ private:
 };
 
 // Shorthand for Platform::current().
-inline Platform& current() { return Platform::current(); }
+inline Platform& current()
+{
+    return Platform::current();
+}
 
 } // namespace platform

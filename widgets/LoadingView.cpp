@@ -23,6 +23,12 @@ void LoadingView::paintEvent(QPaintEvent*)
     p.drawArc(r, -m_angle * 16, 100 * 16);
 }
 
-void LoadingView::showEvent(QShowEvent*) { m_timer.start(); }
+void LoadingView::showEvent(QShowEvent*)
+{
+    m_timer.start();
+}
 
-void LoadingView::hideEvent(QHideEvent*) { m_timer.stop(); }
+void LoadingView::hideEvent(QHideEvent*)
+{
+    m_timer.stop();
+}

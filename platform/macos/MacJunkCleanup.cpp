@@ -65,7 +65,8 @@ bool MacJunkCleanup::openFullDiskAccessSettings()
 QByteArray MacJunkCleanup::trashCommand(const QString& home)
 {
     // The home comes from the user's name: one literal word, the glob outside the quotes.
-    const QByteArray folder = home == QLatin1String("~") ? QByteArray("~") : shellWord(QFile::encodeName(home));
+    const QByteArray folder =
+        home == QLatin1String("~") ? QByteArray("~") : shellWord(QFile::encodeName(home));
     return "sudo rm -rf " + folder + "/.Trash/*";
 }
 

@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/CommUti.h"
-#include "app/LeftViewCtl.h"
 #include "app/LeftCellViewCtr.h"
+#include "app/LeftViewCtl.h"
 #include "app/Log.h"
 #include "app/ViewMan.h"
 #include "platform/linux/LinuxJunkCleanup.h"
@@ -158,7 +158,8 @@ TEST_F(JunkCleanScreenTest, ResultsShowFiveRowsWithTheFirstThreeTickedAndTheirSu
 
     EXPECT_EQ(headerSize(), rowSize(0) + rowSize(1) + rowSize(2));
     EXPECT_EQ(controller->totalSize(), headerSize());
-    EXPECT_EQ(plainText(controller->totalSizeLabel), CommUti::convertVolSpace(quint64(headerSize())) + "垃圾被将被清理");
+    EXPECT_EQ(plainText(controller->totalSizeLabel),
+              CommUti::convertVolSpace(quint64(headerSize())) + "垃圾被将被清理");
     EXPECT_TRUE(controller->totalSizeLabel->text().contains("#4ebb47"));
     EXPECT_TRUE(controller->totalSizeLabel->text().contains("font-size:20px"));
     EXPECT_TRUE(controller->cleanBut->isEnabled());
@@ -199,7 +200,8 @@ TEST_F(JunkCleanScreenTest, TheItemListTogglesItemsAndFollowsTheSelectAllRule)
 {
     scan();
     controller->detailButtonAction(0);
-    QAbstractItemModelTester tester(controller->subDetailModel, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(controller->subDetailModel,
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_TRUE(controller->subDetailView->isVisible());
     EXPECT_FALSE(controller->detailView->isVisible());
     EXPECT_EQ(controller->subDetailTitleLabel->text(), "系统垃圾");
@@ -219,8 +221,9 @@ TEST_F(JunkCleanScreenTest, TheItemListTogglesItemsAndFollowsTheSelectAllRule)
     EXPECT_EQ(controller->allTypeArr().at(0)->detailChildren.at(0)->selectState, 0);
     EXPECT_EQ(controller->aSelectAllState(), 2);
     EXPECT_EQ(controller->selectAllButton->imageName(), "checkbox-halfchecked");
-    EXPECT_EQ(controller->subDetailModel->data(controller->subDetailModel->index(0, 0), Qt::AccessibleTextRole),
-              "unchecked");
+    EXPECT_EQ(
+        controller->subDetailModel->data(controller->subDetailModel->index(0, 0), Qt::AccessibleTextRole),
+        "unchecked");
 
     controller->setAllSelectOrNoSelect(); // some -> all
     EXPECT_EQ(controller->aSelectAllState(), 1);
@@ -441,7 +444,8 @@ TEST(JunkCleanMacTest, CleaningEverythingOnAMacRootRemovesTheItemsAndRunsTheTras
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
         QFile log(record);
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-        EXPECT_EQ(log.readAll(), "rm -rf " + QFile::encodeName(fixture.home) + "/.Trash/*\n"); // nothing left to match
+        EXPECT_EQ(log.readAll(),
+                  "rm -rf " + QFile::encodeName(fixture.home) + "/.Trash/*\n"); // nothing left to match
     }
     qputenv("USER", user);
     qputenv("TMPDIR", tmp);

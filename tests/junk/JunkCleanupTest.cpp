@@ -65,8 +65,10 @@ TEST_F(LinuxTrashTest, EmptiesFilesAndTheirRecordsOfEveryListedTrashWithoutFollo
     platform::LinuxJunkCleanup cleanup;
     EXPECT_EQ(cleanup.emptyTrash(), volume + ", " + home);
     for (const QString& trash : {home, volume}) {
-        EXPECT_EQ(QDir(trash + "/files").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
-                  QStringList()) << trash.toStdString();
+        EXPECT_EQ(QDir(trash + "/files")
+                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                  QStringList())
+            << trash.toStdString();
         EXPECT_FALSE(present(QFile::encodeName(trash) + "/files/caf\xe9"));
         EXPECT_EQ(QDir(trash + "/info").entryList(QDir::Files), QStringList{"README"});
         EXPECT_FALSE(QFile::exists(trash + "/directorysizes"));
@@ -135,15 +137,16 @@ TEST_F(MacCleanupTest, FullDiskAccessIsReadThroughTheSafariFolder)
     if (geteuid() != 0) { // the administrator can list anything
         QFile::setPermissions(home + "/Library/Safari", QFileDevice::Permissions());
         EXPECT_EQ(cleanup().fullDiskAccessStatus(), platform::JunkCleanup::Denied);
-        QFile::setPermissions(home + "/Library/Safari", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                            QFileDevice::ExeOwner);
+        QFile::setPermissions(home + "/Library/Safari",
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 }
 
 TEST_F(MacCleanupTest, TheTrashIsEmptiedByTheFixedRmCommandThroughTheTrashRunner)
 {
     const QString record = dir.path() + "/sudo.args";
-    TestEnv::writeScript(bin, "sudo", QByteArray("printf '%s\\n' \"$@\" > '") + QFile::encodeName(record) + "'\n");
+    TestEnv::writeScript(bin, "sudo",
+                         QByteArray("printf '%s\\n' \"$@\" > '") + QFile::encodeName(record) + "'\n");
     TestEnv::writeSizedFile(home + "/.Trash/a.txt", 10);
     TestEnv::writeSizedFile(home + "/.Trash/b c.txt", 10);
 
@@ -155,7 +158,8 @@ TEST_F(MacCleanupTest, TheTrashIsEmptiedByTheFixedRmCommandThroughTheTrashRunner
               QStringLiteral("rm\n-rf\n%1/.Trash/a.txt\n%1/.Trash/b c.txt\n").arg(home));
 
     EXPECT_EQ(platform::MacJunkCleanup::trashCommand("~"), "sudo rm -rf ~/.Trash/*");
-    EXPECT_EQ(platform::MacJunkCleanup::trashCommand("/Users/o'neil"), "sudo rm -rf '/Users/o'\\''neil'/.Trash/*");
+    EXPECT_EQ(platform::MacJunkCleanup::trashCommand("/Users/o'neil"),
+              "sudo rm -rf '/Users/o'\\''neil'/.Trash/*");
 }
 
 } // namespace

@@ -44,7 +44,10 @@ int FastCleanItemModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() || !m_category ? 0 : int(m_category->detailChildren.size());
 }
 
-int FastCleanItemModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int FastCleanItemModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant FastCleanItemModel::data(const QModelIndex& index, int role) const
 {
@@ -87,7 +90,9 @@ QVariant FastCleanItemModel::headerData(int section, Qt::Orientation orientation
     if (role == Qt::UserRole)
         return identifier(section);
     if (role == Qt::DisplayRole)
-        return section == Name ? QStringLiteral("名称") : section == Size ? QStringLiteral("大小") : QString();
+        return section == Name   ? QStringLiteral("名称")
+               : section == Size ? QStringLiteral("大小")
+                                 : QString();
     return {};
 }
 

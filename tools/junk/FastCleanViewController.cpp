@@ -37,12 +37,12 @@ QPushButton* primaryButton(const QString& text, QSize size, QWidget* parent)
     b->setFixedSize(size);
     b->setCursor(Qt::PointingHandCursor);
     b->setFont(pixelFont(CommUti::getRegularFontName(), size.height() >= 40 ? 18 : 15));
-    b->setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; background: #4EBB47; border: none; border-radius: %1px; }"
-        "QPushButton:hover { background: #5CC955; }"
-        "QPushButton:pressed { background: #43A43D; }"
-        "QPushButton:disabled { background: #C9E8C6; }")
-                         .arg(size.height() / 2));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: #4EBB47; border: none; border-radius: %1px; }"
+                       "QPushButton:hover { background: #5CC955; }"
+                       "QPushButton:pressed { background: #43A43D; }"
+                       "QPushButton:disabled { background: #C9E8C6; }")
+            .arg(size.height() / 2));
     return b;
 }
 
@@ -59,7 +59,10 @@ QPushButton* plainButton(const QString& text, QWidget* parent)
     return b;
 }
 
-qint64 parsedSize(const TCTreeNodePtr& node) { return qint64(CommUti::volSpaceFromString(node->size)); }
+qint64 parsedSize(const TCTreeNodePtr& node)
+{
+    return qint64(CommUti::volSpaceFromString(node->size));
+}
 
 // The selected items of a category and the sum of their parsed sizes.
 struct Selection {
@@ -91,10 +94,11 @@ QString sizeHeader(const QString& format, const QString& size, const QString& fa
                    const QColor& color)
 {
     const qsizetype at = format.indexOf(QLatin1String("%@"));
-    const QString sizePart = QStringLiteral("<span style=\"color:%1; font-family:'%2'; font-size:%3px;\">%4</span>")
-                                 .arg(color.name(), family.toHtmlEscaped())
-                                 .arg(pixelSize)
-                                 .arg(size.toHtmlEscaped());
+    const QString sizePart =
+        QStringLiteral("<span style=\"color:%1; font-family:'%2'; font-size:%3px;\">%4</span>")
+            .arg(color.name(), family.toHtmlEscaped())
+            .arg(pixelSize)
+            .arg(size.toHtmlEscaped());
     return QStringLiteral("<span style=\"color:#444444;\">%1%2%3</span>")
         .arg(format.left(at).toHtmlEscaped(), sizePart, format.mid(at + 2).toHtmlEscaped());
 }
@@ -160,7 +164,8 @@ QWidget* FastCleanViewController::buildHome()
     setTextColor(title, QColor(68, 68, 68));
     v->addWidget(title, 0, Qt::AlignHCenter);
     v->addSpacing(8);
-    auto* subtitle = new QLabel(QStringLiteral("清理系统垃圾、应用缓存、邮件附件、废纸篓和开发工具的垃圾文件，释放磁盘空间。"), home);
+    auto* subtitle = new QLabel(
+        QStringLiteral("清理系统垃圾、应用缓存、邮件附件、废纸篓和开发工具的垃圾文件，释放磁盘空间。"), home);
     subtitle->setFont(pixelFont(CommUti::getLightFontName(), 13));
     setTextColor(subtitle, QColor(153, 153, 153));
     v->addWidget(subtitle, 0, Qt::AlignHCenter);
@@ -179,8 +184,9 @@ QWidget* FastCleanViewController::buildHome()
     progressView->setValue(0);
     progressView->setTextVisible(false);
     progressView->setFixedHeight(8);
-    progressView->setStyleSheet(QStringLiteral("QProgressBar { background: #EBEBEB; border: none; border-radius: 4px; }"
-                                               "QProgressBar::chunk { background: #4EBB47; border-radius: 4px; }"));
+    progressView->setStyleSheet(
+        QStringLiteral("QProgressBar { background: #EBEBEB; border: none; border-radius: 4px; }"
+                       "QProgressBar::chunk { background: #4EBB47; border-radius: 4px; }"));
     s->addWidget(progressView);
     pathLabel = new QLabel(scanView);
     pathLabel->setFont(pixelFont(CommUti::getLightFontName(), 12));
@@ -280,7 +286,8 @@ QWidget* FastCleanViewController::buildSubDetail()
     h->setContentsMargins(12, 0, 4, 0);
     selectAllButton = new SelectAllButton(header);
     selectAllButton->setState(TriStateSelection::State::All);
-    connect(selectAllButton, &QAbstractButton::clicked, this, &FastCleanViewController::setAllSelectOrNoSelect);
+    connect(selectAllButton, &QAbstractButton::clicked, this,
+            &FastCleanViewController::setAllSelectOrNoSelect);
     h->addWidget(selectAllButton);
     h->addSpacing(20);
     auto* nameTitle = new QLabel(QStringLiteral("名称"), header);
@@ -307,11 +314,15 @@ QWidget* FastCleanViewController::buildSubDetail()
     subDetailTableView->setTextElideMode(Qt::ElideMiddle);
     subDetailTableView->setFrameShape(QFrame::NoFrame);
     subDetailTableView->setFont(pixelFont(CommUti::getRegularFontName(), 13));
-    subDetailTableView->setStyleSheet(QStringLiteral("QTableView { alternate-background-color: #FAFAFA; color: #444444; }"));
-    subDetailTableView->horizontalHeader()->setSectionResizeMode(FastCleanItemModel::CheckBox, QHeaderView::Fixed);
+    subDetailTableView->setStyleSheet(
+        QStringLiteral("QTableView { alternate-background-color: #FAFAFA; color: #444444; }"));
+    subDetailTableView->horizontalHeader()->setSectionResizeMode(FastCleanItemModel::CheckBox,
+                                                                 QHeaderView::Fixed);
     subDetailTableView->horizontalHeader()->resizeSection(FastCleanItemModel::CheckBox, 40);
-    subDetailTableView->horizontalHeader()->setSectionResizeMode(FastCleanItemModel::Name, QHeaderView::Stretch);
-    subDetailTableView->horizontalHeader()->setSectionResizeMode(FastCleanItemModel::Size, QHeaderView::Fixed);
+    subDetailTableView->horizontalHeader()->setSectionResizeMode(FastCleanItemModel::Name,
+                                                                 QHeaderView::Stretch);
+    subDetailTableView->horizontalHeader()->setSectionResizeMode(FastCleanItemModel::Size,
+                                                                 QHeaderView::Fixed);
     subDetailTableView->horizontalHeader()->resizeSection(FastCleanItemModel::Size, 110);
     connect(subDetailTableView, &QTableView::clicked, this,
             [this](const QModelIndex& index) { clickButtonAction(index.row()); });
@@ -355,8 +366,12 @@ void FastCleanViewController::beginScanFile()
 
     FastCleanScanFile& scanner = FastCleanScanFile::shareInstall();
     scanner.setDelegate(this);
-    scanner.progressSEL = [this](int index) { getProgress(index); };
-    scanner.pathSEL = [this](const QString& path) { getPath(path); };
+    scanner.progressSEL = [this](int index) {
+        getProgress(index);
+    };
+    scanner.pathSEL = [this](const QString& path) {
+        getPath(path);
+    };
     m_scanJob = QtConcurrent::run([this] {
         QList<TCTreeNodePtr> result = FastCleanScanFile::shareInstall().beginScan();
         QMetaObject::invokeMethod(
@@ -369,13 +384,17 @@ void FastCleanViewController::beginScanFile()
     });
 }
 
-void FastCleanViewController::getPath(const QString& path) { m_pendingPath = path; }
+void FastCleanViewController::getPath(const QString& path)
+{
+    m_pendingPath = path;
+}
 
 void FastCleanViewController::showPendingPath()
 {
     if (m_pendingPath.isEmpty())
         return;
-    pathLabel->setText(pathLabel->fontMetrics().elidedText(m_pendingPath, Qt::ElideMiddle, pathLabel->width()));
+    pathLabel->setText(
+        pathLabel->fontMetrics().elidedText(m_pendingPath, Qt::ElideMiddle, pathLabel->width()));
     m_pendingPath.clear();
 }
 
@@ -388,7 +407,10 @@ void FastCleanViewController::getProgress(int index)
     }
 }
 
-void FastCleanViewController::stopButtonAction() { FastCleanScanFile::shareInstall().setBeStop(true); }
+void FastCleanViewController::stopButtonAction()
+{
+    FastCleanScanFile::shareInstall().setBeStop(true);
+}
 
 // ---- results ----
 
@@ -433,7 +455,8 @@ void FastCleanViewController::addDetailView()
 void FastCleanViewController::showHeaderBeforeCleaning()
 {
     totalSizeLabel->setFont(selectFileLabel->font());
-    totalSizeLabel->setText(sizeHeader(QStringLiteral("%@垃圾被将被清理"), CommUti::convertVolSpace(quint64(m_totalSize)),
+    totalSizeLabel->setText(sizeHeader(QStringLiteral("%@垃圾被将被清理"),
+                                       CommUti::convertVolSpace(quint64(m_totalSize)),
                                        normalLable->font().family(), 20, QColor(78, 187, 71)));
 }
 
@@ -445,7 +468,10 @@ void FastCleanViewController::showHeaderAfterCleaning()
                                        normalLable->font().family(), 14, QColor(108, 200, 121)));
 }
 
-void FastCleanViewController::updateCleanButton() { cleanBut->setEnabled(anySelected(m_allTypeArr)); }
+void FastCleanViewController::updateCleanButton()
+{
+    cleanBut->setEnabled(anySelected(m_allTypeArr));
+}
 
 void FastCleanViewController::checkBoxButtonAction(int tag)
 {
@@ -513,8 +539,11 @@ void FastCleanViewController::changeSelectLabel()
 void FastCleanViewController::setAllSelectBut()
 {
     const qsizetype total = m_selectTreeNode ? m_selectTreeNode->detailChildren.size() : 0;
-    const auto state = TriStateSelection::stateFor(m_selectTreeNode ? selectionOf(m_selectTreeNode).selected : 0, total);
-    m_aSelectAllState = state == TriStateSelection::State::All ? 1 : state == TriStateSelection::State::Some ? 2 : 0;
+    const auto state =
+        TriStateSelection::stateFor(m_selectTreeNode ? selectionOf(m_selectTreeNode).selected : 0, total);
+    m_aSelectAllState = state == TriStateSelection::State::All    ? 1
+                        : state == TriStateSelection::State::Some ? 2
+                                                                  : 0;
     selectAllButton->setState(state);
 }
 
@@ -561,7 +590,8 @@ void FastCleanViewController::beginCleanFile()
     }
     m_cleanJob = QtConcurrent::run([this, categories = m_allTypeArr] {
         const qint64 cleaned = removeSelected(categories);
-        QMetaObject::invokeMethod(this, [this, cleaned] { cleanFinishedOnUiThread(cleaned); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, cleaned] { cleanFinishedOnUiThread(cleaned); }, Qt::QueuedConnection);
     });
 }
 
@@ -581,7 +611,8 @@ qint64 FastCleanViewController::removeSelected(QList<TCTreeNodePtr> categories)
             if (item->selectState != 1)
                 continue;
             const qint64 size = parsedSize(item);
-            const QByteArray path = item->nativePath.isEmpty() ? QFile::encodeName(item->path) : item->nativePath;
+            const QByteArray path =
+                item->nativePath.isEmpty() ? QFile::encodeName(item->path) : item->nativePath;
             if (FastCleanFileNode::shareInstall()->removeFile(path)) {
                 removed.append(item);
                 cleaned += size;

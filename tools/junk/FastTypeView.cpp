@@ -63,7 +63,10 @@ void FastTypeView::setCategory(const QString& icon, const QString& title, const 
     placeDetailButton();
 }
 
-void FastTypeView::setSizeText(const QString& size) { sizeLabel->setText(size); }
+void FastTypeView::setSizeText(const QString& size)
+{
+    sizeLabel->setText(size);
+}
 
 void FastTypeView::setCheckImage(const QString& imageName)
 {

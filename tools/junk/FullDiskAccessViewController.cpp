@@ -24,8 +24,9 @@ FullDiskAccessViewController::FullDiskAccessViewController(QWidget* parent) : QD
     closeButton->setGeometry(6, 3, 16, 16);
     closeButton->setCursor(Qt::PointingHandCursor);
     closeButton->setToolTip(QStringLiteral("关闭"));
-    closeButton->setStyleSheet(QStringLiteral("QPushButton { color: #666666; background: transparent; border: none; "
-                                              "font-size: 14px; } QPushButton:hover { color: #E04B3F; }"));
+    closeButton->setStyleSheet(
+        QStringLiteral("QPushButton { color: #666666; background: transparent; border: none; "
+                       "font-size: 14px; } QPushButton:hover { color: #E04B3F; }"));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* v = new QVBoxLayout(this);
@@ -38,9 +39,10 @@ FullDiskAccessViewController::FullDiskAccessViewController(QWidget* parent) : QD
     title->setFont(pixelFont(CommUti::getBoldFontName(), 16));
     title->setStyleSheet(QStringLiteral("color: #333333;"));
     v->addWidget(title, 0, Qt::AlignHCenter);
-    auto* text = new QLabel(QStringLiteral("为了扫描邮件附件、废纸篓等受保护的文件夹，请在“系统偏好设置 > 安全性与隐私 > "
-                                           "隐私 > 完全磁盘访问权限”中勾选BrindleMac管家，然后重新扫描。"),
-                            this);
+    auto* text = new QLabel(
+        QStringLiteral("为了扫描邮件附件、废纸篓等受保护的文件夹，请在“系统偏好设置 > 安全性与隐私 > "
+                       "隐私 > 完全磁盘访问权限”中勾选BrindleMac管家，然后重新扫描。"),
+        this);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     text->setFont(pixelFont(CommUti::getRegularFontName(), 13));
@@ -51,9 +53,9 @@ FullDiskAccessViewController::FullDiskAccessViewController(QWidget* parent) : QD
     settingsButton->setFixedSize(180, 36);
     settingsButton->setCursor(Qt::PointingHandCursor);
     settingsButton->setFont(pixelFont(CommUti::getRegularFontName(), 14));
-    settingsButton->setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; background: #4EBB47; border: none; border-radius: 18px; }"
-        "QPushButton:pressed { background: #43A43D; }"));
+    settingsButton->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: #4EBB47; border: none; border-radius: 18px; }"
+                       "QPushButton:pressed { background: #43A43D; }"));
     connect(settingsButton, &QPushButton::clicked, this, &FullDiskAccessViewController::openSetView);
     v->addWidget(settingsButton, 0, Qt::AlignHCenter);
 
