@@ -151,9 +151,6 @@ private:
 };
 
 // Shorthand for Platform::current().
-inline Platform& current()
-{
-    return Platform::current();
-}
+inline Platform& current() { return Platform::current(); }
 
 } // namespace platform

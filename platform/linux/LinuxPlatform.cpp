@@ -15,10 +15,9 @@ namespace platform {
 
 std::unique_ptr<Platform> makeLinuxPlatform()
 {
-    auto p = std::make_unique<Platform>(
-        QStringLiteral("linux"), std::make_unique<LinuxPaths>(), std::make_unique<LinuxSystemInfo>(),
-        std::make_unique<LinuxWorkspace>(), std::make_unique<SettingsUserDefaults>(),
-        std::make_unique<AppResources>());
+    auto p = std::make_unique<Platform>(QStringLiteral("linux"), std::make_unique<LinuxPaths>(),
+                                        std::make_unique<LinuxSystemInfo>(), std::make_unique<LinuxWorkspace>(),
+                                        std::make_unique<SettingsUserDefaults>(), std::make_unique<AppResources>());
     p->setCommands(std::make_unique<LinuxCommandPath>(*p));
     p->setAuthorization(std::make_unique<PolkitAuthorization>(*p));
     p->setJunkLocations(std::make_unique<LinuxJunkLocations>());

@@ -16,9 +16,9 @@ std::unique_ptr<Platform> makeMacPlatform(const QString& sysroot)
 {
     auto paths = std::make_unique<MacPaths>(sysroot);
     auto system = std::make_unique<MacSystemInfo>(*paths);
-    auto p = std::make_unique<Platform>(
-        QStringLiteral("macos"), std::move(paths), std::move(system), std::make_unique<LinuxWorkspace>(),
-        std::make_unique<SettingsUserDefaults>(), std::make_unique<AppResources>());
+    auto p = std::make_unique<Platform>(QStringLiteral("macos"), std::move(paths), std::move(system),
+                                        std::make_unique<LinuxWorkspace>(), std::make_unique<SettingsUserDefaults>(),
+                                        std::make_unique<AppResources>());
     p->setAuthorization(makeMacAuthorization(*p));
     p->setJunkLocations(std::make_unique<MacJunkLocations>());
     p->setJunkCleanup(std::make_unique<MacJunkCleanup>(*p));
