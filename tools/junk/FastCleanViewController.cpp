@@ -477,8 +477,10 @@ void FastCleanViewController::checkBoxButtonAction(int tag)
 {
     if (tag < 0 || tag >= m_allTypeArr.size())
         return;
-    completedLabel->hide();
     const TCTreeNodePtr& c = m_allTypeArr.at(tag);
+    if (c->size == kEmptySize)
+        return; // cannot be selected as a whole; its items keep their selection
+    completedLabel->hide();
     const bool all = selectionOf(c).selected == c->detailChildren.size();
     for (const TCTreeNodePtr& item : c->detailChildren)
         item->selectState = all ? 0 : 1;
