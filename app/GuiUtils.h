@@ -2,7 +2,10 @@
 // Small drawing helpers shared by the screens.
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
+
+class QWidget;
 
 // A device-RGB colour from 0..255 components and an alpha of 0..1.
 QColor getColor(int red, int green, int blue, qreal alpha);
@@ -10,3 +13,8 @@ QColor getColor(int red, int green, int blue, qreal alpha);
 // A copy of the image scaled to 120 x 120, mirrored horizontally when flipFlag is set.
 // amountReflected is accepted for the callers' sake and not used.
 QImage get120X120BigImage(const QImage& image, bool flipFlag, qreal amountReflected);
+
+// A font of the family at a size in logical pixels (a point of the Mac design is one pixel).
+QFont pixelFont(const QString& family, int pixelSize);
+// Sets the widget's text colour (its palette's window text).
+void setTextColor(QWidget* widget, const QColor& color);

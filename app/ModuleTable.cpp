@@ -1,10 +1,11 @@
 #include "app/ModuleTable.h"
 
 #include "app/PlaceholderViewController.h"
+#include "tools/duplicates/DuplicateViewController.h"
+#include "tools/junk/FastCleanViewController.h"
+#include "tools/largefiles/LagFileViewController.h"
 #include "tools/processes/TaskManagerViewController.h"
 #include "tools/shredder/FileShareController.h"
-#include "tools/duplicates/DuplicateViewController.h"
-#include "tools/largefiles/LagFileViewController.h"
 
 namespace ModuleTable {
 
@@ -53,10 +54,11 @@ ModuleController* createController(int id, QWidget* parent)
         return nullptr;
     // Tools replace their placeholder here as they are built.
     switch (id) {
+    case 0: return new FastCleanViewController(parent);
     case 1: return new TaskManagerViewController(parent);
-    case 6: return new FileShareController(parent);
     case 4: return new DuplicateViewController(parent);
     case 5: return new LagFileViewController(parent);
+    case 6: return new FileShareController(parent);
     default: {
         const ModuleInfo& info = modules().at(id);
         return new PlaceholderViewController(info.id, info.cellName, info.controllerClass, parent);

@@ -6,6 +6,7 @@
 
 #include "platform/Authorization.h"
 #include "platform/CommandPath.h"
+#include "platform/JunkCleanup.h"
 #include "platform/JunkLocations.h"
 #include "platform/FileSystems.h"
 
@@ -134,6 +135,8 @@ public:
     PowerSource& powerSource() const { return *m_powerSource; }
     DriveHealth& driveHealth() const { return *m_driveHealth; }
     FileSystems& fileSystems() const { return *m_fileSystems; }
+    // Until a flavour sets it: access granted, no trash emptying.
+    JunkCleanup& junkCleanup() const { return *m_junkCleanup; }
 
     void setPaths(std::unique_ptr<Paths> p) { m_paths = std::move(p); }
     void setSystem(std::unique_ptr<SystemInfo> s) { m_system = std::move(s); }
@@ -147,6 +150,7 @@ public:
     void setPowerSource(std::unique_ptr<PowerSource> p) { m_powerSource = std::move(p); }
     void setDriveHealth(std::unique_ptr<DriveHealth> d) { m_driveHealth = std::move(d); }
     void setFileSystems(std::unique_ptr<FileSystems> f) { m_fileSystems = std::move(f); }
+    void setJunkCleanup(std::unique_ptr<JunkCleanup> j) { m_junkCleanup = std::move(j); }
 
     // A new watcher for desktop appearance changes, owned by the caller (never null).
     using WatcherFactory = std::function<std::unique_ptr<AppearanceWatcher>()>;
@@ -167,6 +171,7 @@ private:
     std::unique_ptr<PowerSource> m_powerSource;
     std::unique_ptr<DriveHealth> m_driveHealth;
     std::unique_ptr<FileSystems> m_fileSystems;
+    std::unique_ptr<JunkCleanup> m_junkCleanup;
     WatcherFactory m_watcherFactory;
 };
 

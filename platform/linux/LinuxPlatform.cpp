@@ -2,6 +2,7 @@
 
 #include "platform/linux/AppResources.h"
 #include "platform/linux/LinuxCommandPath.h"
+#include "platform/linux/LinuxJunkCleanup.h"
 #include "platform/linux/LinuxJunkLocations.h"
 #include "platform/linux/LinuxDriveHealth.h"
 #include "platform/linux/LinuxHostStatistics.h"
@@ -28,6 +29,7 @@ std::unique_ptr<Platform> makeLinuxPlatform()
     p->setPowerSource(std::make_unique<LinuxPowerSource>());
     p->setDriveHealth(std::make_unique<LinuxDriveHealth>());
     p->setFileSystems(std::make_unique<LinuxFileSystems>());
+    p->setJunkCleanup(std::make_unique<LinuxJunkCleanup>());
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }

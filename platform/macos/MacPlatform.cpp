@@ -8,6 +8,7 @@
 #include "platform/linux/PortalAppearanceWatcher.h"
 #include "platform/linux/SettingsUserDefaults.h"
 #include "platform/macos/MacAuthorization.h"
+#include "platform/macos/MacJunkCleanup.h"
 #include "platform/macos/MacJunkLocations.h"
 #include "platform/macos/MacFileSystems.h"
 #include "platform/macos/MacPaths.h"
@@ -30,6 +31,7 @@ std::unique_ptr<Platform> makeMacPlatform(const QString& sysroot)
     p->setPowerSource(std::make_unique<MacPowerSource>(std::make_unique<LinuxPowerSource>()));
     p->setDriveHealth(std::make_unique<LinuxDriveHealth>());
     p->setFileSystems(std::make_unique<MacFileSystems>());
+    p->setJunkCleanup(std::make_unique<MacJunkCleanup>(*p));
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }

@@ -1,0 +1,491 @@
+#include "app/AppDelegate.h"
+#include "app/CommUti.h"
+#include "app/LeftCellViewCtr.h"
+#include "app/LeftViewCtl.h"
+#include "app/Log.h"
+#include "app/ViewMan.h"
+#include "platform/linux/LinuxJunkCleanup.h"
+#include "platform/macos/MacPlatform.h"
+#include "tests/junk/MacJunkFixture.h"
+#include "tests/support/FakePlatform.h"
+#include "tests/support/TestEnv.h"
+#include "tools/junk/FastCleanItemModel.h"
+#include "tools/junk/FastCleanViewController.h"
+#include "widgets/ImageButton.h"
+#include "widgets/LoadingView.h"
+#include "widgets/SelectAllButton.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include <sys/stat.h>
+
+namespace {
+
+using platform::JunkLocation;
+
+// Junk in four categories below a temporary folder; the Xcode category has none. The trash is a
+// freedesktop trash with its info records.
+struct JunkTree {
+    QTemporaryDir dir;
+    QString root = dir.path();
+    QString system = root + "/system", apps = root + "/apps", mail = root + "/mail";
+    QString trash = root + "/Trash";
+
+    JunkTree()
+    {
+        TestEnv::writeSizedFile(system + "/old.log.1", 3000);
+        TestEnv::writeSizedFile(system + "/crash/core dump 'x'", 12000);
+        TestEnv::writeSizedFile(apps + "/cache a/blob", 25000);
+        TestEnv::writeSizedFile(apps + "/cache\nnewline", 4000);
+        TestEnv::writeSizedFile(mail + "/attachment.pdf", 7000);
+        for (const QString name : {"one.txt", "two.txt"}) {
+            TestEnv::writeSizedFile(trash + "/files/" + name, 2000);
+            TestEnv::writeFile(trash + "/info/" + name + ".trashinfo", "[Trash Info]\n");
+        }
+        TestEnv::writeFile(trash + "/info/notes.txt", "not a record"); // not ours to remove
+    }
+    void install(fake::JunkLocations* table) const
+    {
+        table->categories[0] = {{QFile::encodeName(system), JunkLocation::Folder}};
+        table->categories[1] = {{QFile::encodeName(apps), JunkLocation::Folder}};
+        table->categories[2] = {{QFile::encodeName(mail), JunkLocation::Folder}};
+        table->categories[3] = {{QFile::encodeName(trash + "/files"), JunkLocation::Folder}};
+    }
+};
+
+// Stops at the start of category 1 until released, so a stop lands while category 0 is done
+// and nothing later has started.
+class GatedJunkLocations : public fake::JunkLocations {
+public:
+    void folderPath(int index, QList<JunkLocation>& array) const override
+    {
+        if (index == 1) {
+            reached.store(true);
+            release.acquire();
+        }
+        fake::JunkLocations::folderPath(index, array);
+    }
+    mutable std::atomic<bool> reached{false};
+    mutable QSemaphore release;
+};
+
+QString plainText(const QLabel* label)
+{
+    QTextDocument doc;
+    doc.setHtml(label->text());
+    return doc.toPlainText();
+}
+
+class JunkCleanScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fakes = fake::installPlatform();
+        tree.install(fakes.junkLocations);
+        platform::current().setJunkCleanup(std::make_unique<platform::LinuxJunkCleanup>());
+        window.setFixedSize(760, 560); // the shell's content area
+        controller = std::make_unique<FastCleanViewController>(&window);
+        window.setLayout(new QVBoxLayout);
+        window.layout()->setContentsMargins(0, 0, 0, 0);
+        window.layout()->addWidget(controller->getView());
+        window.show();
+    }
+    void TearDown() override { controller.reset(); }
+
+    void scan()
+    {
+        QSignalSpy done(controller.get(), &FastCleanViewController::scanFinished);
+        controller->beginScanFile();
+        ASSERT_TRUE(done.wait(10000));
+    }
+    void clean()
+    {
+        QSignalSpy done(controller.get(), &FastCleanViewController::cleanFinished);
+        controller->beginCleanFile();
+        ASSERT_TRUE(done.wait(10000));
+    }
+    FastTypeView* row(int j) const { return controller->allListViewArr().at(j); }
+    qint64 rowSize(int j) const { return qint64(CommUti::volSpaceFromString(row(j)->sizeLabel->text())); }
+    // The size part of the results header.
+    qint64 headerSize() const
+    {
+        const QString text = plainText(controller->totalSizeLabel);
+        return qint64(CommUti::volSpaceFromString(text.left(text.indexOf(QStringLiteral("垃圾")))));
+    }
+    JunkTree tree;
+    fake::Installed fakes{};
+    QWidget window;
+    std::unique_ptr<FastCleanViewController> controller;
+};
+
+TEST_F(JunkCleanScreenTest, ResultsShowFiveRowsWithTheFirstThreeTickedAndTheirSumInTheHeader)
+{
+    scan();
+    ASSERT_EQ(controller->allListViewArr().size(), 5);
+    EXPECT_TRUE(controller->detailView->isVisible());
+    EXPECT_FALSE(controller->mainView->isVisible());
+    EXPECT_EQ(controller->progressView->value(), 100);
+
+    const QStringList images{"checkbox-checked", "checkbox-checked", "checkbox-checked", "checkbox-unsel",
+                             "checkbox-unsel-disable"};
+    for (int j = 0; j < 5; ++j) {
+        EXPECT_EQ(row(j)->checkBox->imageName(), images[j]) << j;
+        EXPECT_EQ(row(j)->titleLabel->text(), controller->allTypeArr().at(j)->title);
+        EXPECT_EQ(row(j)->bSelect, j <= 2) << j;
+    }
+    EXPECT_EQ(row(3)->sizeLabel->text(), "4.00 KB");
+    EXPECT_EQ(row(4)->sizeLabel->text(), "0.00 KB");
+    EXPECT_FALSE(row(4)->detailButton->isVisible());
+    EXPECT_FALSE(row(4)->checkBox->isEnabled());
+    EXPECT_TRUE(row(3)->detailButton->isVisible());
+
+    EXPECT_EQ(headerSize(), rowSize(0) + rowSize(1) + rowSize(2));
+    EXPECT_EQ(controller->totalSize(), headerSize());
+    EXPECT_EQ(plainText(controller->totalSizeLabel),
+              CommUti::convertVolSpace(quint64(headerSize())) + "垃圾被将被清理");
+    EXPECT_TRUE(controller->totalSizeLabel->text().contains("#4ebb47"));
+    EXPECT_TRUE(controller->totalSizeLabel->text().contains("font-size:20px"));
+    EXPECT_TRUE(controller->cleanBut->isEnabled());
+}
+
+TEST_F(JunkCleanScreenTest, APartlyTickedCategoryClickSelectsAllThenNone)
+{
+    scan();
+    controller->detailButtonAction(1);
+    controller->clickButtonAction(0);
+    controller->backToDetailButtonAction();
+    EXPECT_EQ(row(1)->checkBox->imageName(), "checkbox-halfchecked");
+    const qint64 partly = controller->totalSize();
+
+    controller->checkBoxButtonAction(1);
+    EXPECT_EQ(row(1)->checkBox->imageName(), "checkbox-checked");
+    EXPECT_GT(controller->totalSize(), partly);
+    EXPECT_EQ(headerSize(), controller->totalSize());
+
+    controller->checkBoxButtonAction(1);
+    EXPECT_EQ(row(1)->checkBox->imageName(), "checkbox-unsel");
+    EXPECT_EQ(controller->totalSize(), rowSize(0) + rowSize(2));
+
+    // Nothing selected anywhere: nothing to clean.
+    controller->checkBoxButtonAction(0);
+    controller->checkBoxButtonAction(2);
+    EXPECT_EQ(controller->totalSize(), 0);
+    EXPECT_FALSE(controller->cleanBut->isEnabled());
+    controller->checkBoxButtonAction(3); // the trash: all its items
+    EXPECT_EQ(row(3)->checkBox->imageName(), "checkbox-checked");
+    EXPECT_TRUE(controller->cleanBut->isEnabled());
+    // An empty category cannot be ticked.
+    controller->checkBoxButtonAction(4);
+    EXPECT_EQ(row(4)->checkBox->imageName(), "checkbox-unsel-disable");
+}
+
+TEST_F(JunkCleanScreenTest, TheItemListTogglesItemsAndFollowsTheSelectAllRule)
+{
+    scan();
+    controller->detailButtonAction(0);
+    QAbstractItemModelTester tester(controller->subDetailModel,
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_TRUE(controller->subDetailView->isVisible());
+    EXPECT_FALSE(controller->detailView->isVisible());
+    EXPECT_EQ(controller->subDetailTitleLabel->text(), "系统垃圾");
+    EXPECT_EQ(controller->selectTreeNode(), controller->allTypeArr().at(0));
+    ASSERT_EQ(controller->subDetailModel->rowCount(), 2);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(controller->subDetailModel->headerData(c, Qt::Horizontal, Qt::UserRole).toString(),
+                  QStringList({"CheckBox", "Name", "Size"})[c]);
+    EXPECT_EQ(controller->selectFileLabel->text(), "已选择2项，大小：15.00 KB");
+    EXPECT_EQ(controller->aSelectAllState(), 1);
+    EXPECT_EQ(controller->selectAllButton->imageName(), "checkbox-checked");
+
+    // A click on a row (any column) flips the item.
+    const QModelIndex first = controller->subDetailModel->index(0, FastCleanItemModel::Size);
+    QTest::mouseClick(controller->subDetailTableView->viewport(), Qt::LeftButton, {},
+                      controller->subDetailTableView->visualRect(first).center());
+    EXPECT_EQ(controller->allTypeArr().at(0)->detailChildren.at(0)->selectState, 0);
+    EXPECT_EQ(controller->aSelectAllState(), 2);
+    EXPECT_EQ(controller->selectAllButton->imageName(), "checkbox-halfchecked");
+    EXPECT_EQ(
+        controller->subDetailModel->data(controller->subDetailModel->index(0, 0), Qt::AccessibleTextRole),
+        "unchecked");
+
+    controller->setAllSelectOrNoSelect(); // some -> all
+    EXPECT_EQ(controller->aSelectAllState(), 1);
+    controller->setAllSelectOrNoSelect(); // all -> none
+    EXPECT_EQ(controller->aSelectAllState(), 0);
+    EXPECT_EQ(controller->selectFileLabel->text(), "已选择0项，大小：0 byte");
+
+    controller->backToDetailButtonAction();
+    EXPECT_TRUE(controller->detailView->isVisible());
+    EXPECT_EQ(controller->selectTreeNode(), nullptr);
+    EXPECT_EQ(row(0)->checkBox->imageName(), "checkbox-unsel");
+    EXPECT_EQ(controller->totalSize(), rowSize(1) + rowSize(2));
+}
+
+// How much of the trash is selected decides whether the trash itself is emptied afterwards.
+struct TrashCase {
+    const char* name;
+    int trashSelected; // how many of the two trash items
+    bool emptied;
+};
+
+class JunkCleanTrashTest : public JunkCleanScreenTest, public ::testing::WithParamInterface<TrashCase> {};
+
+TEST_P(JunkCleanTrashTest, CleanRemovesTheSelectionAndEmptiesTheTrashOnlyWhenAllOfItWasSelected)
+{
+    const TrashCase& c = GetParam();
+    {
+        scan();
+        const auto trash = controller->allTypeArr().at(3);
+        for (int k = 0; k < c.trashSelected; ++k)
+            trash->detailChildren.at(k)->selectState = 1;
+        const QString keptTrashItem = trash->detailChildren.at(1)->path;
+        controller->detailButtonAction(1);
+        controller->clickButtonAction(1); // keep one application item
+        const QString keptAppItem = controller->allTypeArr().at(1)->detailChildren.at(1)->path;
+        controller->backToDetailButtonAction();
+        const qint64 expected = controller->totalSize();
+
+        Log::Capture log;
+        QSignalSpy done(controller.get(), &FastCleanViewController::cleanFinished);
+        controller->beginCleanFile();
+        EXPECT_FALSE(controller->isCanClick());
+        EXPECT_EQ(plainText(controller->totalSizeLabel), "清理垃圾文件，请稍候...");
+        EXPECT_FALSE(controller->cleanBut->isEnabled());
+        EXPECT_FALSE(controller->backHomeButton->isEnabled());
+        for (int j = 0; j < 5; ++j) {
+            EXPECT_FALSE(row(j)->checkBox->isEnabled());
+            EXPECT_EQ(row(j)->loadingView->isVisible(), j <= 2 || (j == 3 && c.trashSelected > 0)) << j;
+        }
+        ASSERT_TRUE(done.wait(10000));
+
+        EXPECT_TRUE(controller->isCanClick());
+        EXPECT_EQ(controller->cleanTotalSize(), expected);
+        EXPECT_EQ(plainText(controller->totalSizeLabel),
+                  "已经从您的Mac中清理" + CommUti::convertVolSpace(quint64(expected)) + "垃圾文件。");
+        EXPECT_TRUE(controller->totalSizeLabel->text().contains("#6cc879"));
+        EXPECT_TRUE(controller->completedLabel->isVisible());
+        EXPECT_TRUE(controller->backHomeButton->isEnabled());
+        EXPECT_FALSE(controller->cleanBut->isEnabled());
+        for (int j = 0; j < 5; ++j)
+            EXPECT_FALSE(row(j)->loadingView->isVisible()) << j;
+
+        EXPECT_FALSE(QFile::exists(tree.system + "/old.log.1"));
+        EXPECT_FALSE(QFile::exists(tree.system + "/crash"));
+        EXPECT_FALSE(QFile::exists(tree.mail + "/attachment.pdf"));
+        EXPECT_TRUE(QFile::exists(keptAppItem));
+        EXPECT_EQ(row(0)->sizeLabel->text(), "0.00 KB");
+        EXPECT_EQ(row(0)->checkBox->imageName(), "checkbox-unsel-disable");
+        EXPECT_EQ(controller->allTypeArr().at(1)->detailChildren.size(), 1);
+        EXPECT_EQ(row(1)->checkBox->imageName(), "checkbox-unsel");
+        EXPECT_EQ(QFile::exists(keptTrashItem), c.trashSelected < 2);
+
+        EXPECT_EQ(log.contains("JINLAI"), c.emptied);
+        if (c.emptied) {
+            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(tree.trash + "/info/one.txt.trashinfo") &&
+                                         !QFile::exists(tree.trash + "/info/two.txt.trashinfo"),
+                                     10000);
+            EXPECT_TRUE(QFile::exists(tree.trash + "/info/notes.txt"));
+            EXPECT_TRUE(QDir(tree.trash + "/files").exists());
+        } else {
+            EXPECT_TRUE(QFile::exists(tree.trash + "/info/two.txt.trashinfo"));
+        }
+
+        // A check box click leaves the done state; back home shows the scan button again.
+        controller->checkBoxButtonAction(1);
+        EXPECT_FALSE(controller->completedLabel->isVisible());
+        EXPECT_TRUE(controller->cleanBut->isEnabled());
+        controller->backHomeButtonAction();
+        EXPECT_TRUE(controller->mainView->isVisible());
+        EXPECT_TRUE(controller->scanBut->isVisible());
+        EXPECT_FALSE(controller->scanView->isVisible());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TrashSelection, JunkCleanTrashTest,
+                         ::testing::Values(TrashCase{"none", 0, false}, TrashCase{"oneOfTwo", 1, false},
+                                           TrashCase{"all", 2, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JunkCleanScreenTest, AnItemThatCannotBeRemovedStaysListedSelectedAndUncounted)
+{
+    scan();
+    const TCTreeNodePtr stuck = controller->allTypeArr().at(1)->detailChildren.at(0);
+    // A path both removal stages refuse (a ".." component).
+    stuck->nativePath = QFile::encodeName(tree.apps + "/../apps/" + stuck->title);
+    const qint64 selected = controller->totalSize();
+
+    clean();
+    EXPECT_EQ(controller->cleanTotalSize(), selected - qint64(CommUti::volSpaceFromString(stuck->size)));
+    EXPECT_EQ(controller->allTypeArr().at(1)->detailChildren, QList<TCTreeNodePtr>{stuck});
+    EXPECT_EQ(stuck->selectState, 1);
+    EXPECT_TRUE(QFileInfo::exists(stuck->path));
+    EXPECT_EQ(row(1)->sizeLabel->text(), stuck->size);
+    EXPECT_EQ(row(1)->checkBox->imageName(), "checkbox-unsel");
+    EXPECT_TRUE(row(1)->detailButton->isVisibleTo(row(1)));
+}
+
+TEST_F(JunkCleanScreenTest, StopDuringTheFirstCategoryStillGivesFiveRows)
+{
+    auto gated = std::make_unique<GatedJunkLocations>();
+    GatedJunkLocations* table = gated.get();
+    tree.install(table);
+    platform::current().setJunkLocations(std::move(gated));
+
+    QSignalSpy done(controller.get(), &FastCleanViewController::scanFinished);
+    controller->beginScanFile();
+    EXPECT_FALSE(controller->scanBut->isVisible());
+    EXPECT_TRUE(controller->scanView->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(table->reached.load(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller->pathLabel->text().isEmpty(), 10000); // coalesced, but shown
+    controller->stopButtonAction();
+    table->release.release();
+    ASSERT_TRUE(done.wait(10000));
+
+    ASSERT_EQ(controller->allListViewArr().size(), 5);
+    EXPECT_EQ(row(0)->sizeLabel->text(), "15.00 KB");
+    for (int j = 1; j < 5; ++j) {
+        EXPECT_EQ(row(j)->sizeLabel->text(), "0.00 KB") << j;
+        EXPECT_EQ(row(j)->checkBox->imageName(), "checkbox-unsel-disable") << j;
+    }
+    EXPECT_TRUE(controller->detailView->isVisible());
+}
+
+TEST_F(JunkCleanScreenTest, ANewScanReplacesThePreviousResults)
+{
+    scan();
+    controller->backHomeButtonAction();
+    scan();
+    EXPECT_EQ(controller->allListViewArr().size(), 5);
+    EXPECT_EQ(controller->detailView->findChildren<FastTypeView*>().size(), 5);
+}
+
+TEST_F(JunkCleanScreenTest, MissingAccessShowsTheWindowOncePerScanThenScans)
+{
+    class DeniedAccess : public platform::NoJunkCleanup {
+    public:
+        AccessStatus fullDiskAccessStatus() const override { return AccessStatus::Denied; }
+    };
+    platform::current().setJunkCleanup(std::make_unique<DeniedAccess>());
+    fakes.system->gestaltAnswers[platform::fourCC("sys1")] = 10;
+    fakes.system->gestaltAnswers[platform::fourCC("sys2")] = 15;
+    fakes.system->gestaltAnswers[platform::fourCC("sys3")] = 0;
+
+    QSignalSpy shown(controller.get(), &FastCleanViewController::accessWindowShown);
+    // The user closes the window as soon as it is up.
+    std::function<void()> closeWhenShown = [&closeWhenShown] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        else
+            QTimer::singleShot(10, closeWhenShown);
+    };
+    QObject::connect(controller.get(), &FastCleanViewController::accessWindowShown, controller.get(),
+                     [&closeWhenShown] { QTimer::singleShot(0, closeWhenShown); });
+    scan();
+    EXPECT_EQ(shown.size(), 1);
+    controller->backHomeButtonAction();
+    scan();
+    EXPECT_EQ(shown.size(), 2);
+}
+
+// The macOS flavour on a system root: every selected item goes, names that are not UTF-8
+// included, and the trash command runs once, after the trash items were removed.
+TEST(JunkCleanMacTest, CleaningEverythingOnAMacRootRemovesTheItemsAndRunsTheTrashCommandOnce)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/root", bin = dir.path() + "/bin", record = dir.path() + "/sudo.log";
+    QDir().mkpath(root);
+    QDir().mkpath(dir.path() + "/tmp");
+    const QByteArray user = qgetenv("USER"), tmp = qgetenv("TMPDIR");
+    qputenv("USER", MacJunkFixture::kUser);
+    qputenv("TMPDIR", QFile::encodeName(dir.path() + "/tmp"));
+    {
+        MacJunkFixture fixture(root);
+        TestEnv::writeScript(bin, "sudo", "echo \"$*\" >> '" + QFile::encodeName(record) + "'\n");
+        auto p = platform::makeMacPlatform(root);
+        p->setWorkspace(std::make_unique<fake::Workspace>());
+        p->setCommands(std::make_unique<platform::CommandPath>(QStringList{bin}));
+        platform::Platform::install(std::move(p));
+
+        QWidget window;
+        FastCleanViewController controller(&window);
+        QSignalSpy scanned(&controller, &FastCleanViewController::scanFinished);
+        controller.beginScanFile();
+        ASSERT_TRUE(scanned.wait(10000));
+        controller.checkBoxButtonAction(3);
+        controller.checkBoxButtonAction(4);
+        QSignalSpy cleaned(&controller, &FastCleanViewController::cleanFinished);
+        controller.beginCleanFile();
+        ASSERT_TRUE(cleaned.wait(10000));
+
+        for (int k = 0; k < 5; ++k)
+            for (const QString& item : fixture.expected[k].keys())
+                EXPECT_FALSE(QFileInfo::exists(item)) << item.toStdString();
+        struct stat st {};
+        EXPECT_NE(lstat(fixture.nonUtf8ItemBytes.constData(), &st), 0);
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(controller.allListViewArr().at(k)->sizeLabel->text(), "0.00 KB") << k;
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
+        QFile log(record);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_EQ(log.readAll(),
+                  "rm -rf " + QFile::encodeName(fixture.home) + "/.Trash/*\n"); // nothing left to match
+    }
+    qputenv("USER", user);
+    qputenv("TMPDIR", tmp);
+    fake::installPlatform();
+}
+
+// The shell refuses every tool switch while the junk clean runs.
+TEST(JunkCleanShellTest, ToolSwitchingIsRefusedWhileCleaning)
+{
+    ViewMan::resetShared();
+    JunkTree tree;
+    fake::Installed fakes = fake::installPlatform();
+    tree.install(fakes.junkLocations);
+    auto delegate = std::make_unique<AppDelegate>();
+    delegate->awakeFromNib();
+    delegate->applicationDidFinishLaunching();
+    auto* junk = dynamic_cast<FastCleanViewController*>(delegate->controller(0));
+    ASSERT_NE(junk, nullptr);
+    auto click = [&](int cell) {
+        QTest::mouseClick(delegate->leftViewCtl()->cellObjs().at(cell)->CellCtl->view(), Qt::LeftButton, {},
+                          QPoint(20, 10));
+    };
+
+    QSignalSpy scanned(junk, &FastCleanViewController::scanFinished);
+    junk->beginScanFile();
+    ASSERT_TRUE(scanned.wait(10000));
+    QSignalSpy cleaned(junk, &FastCleanViewController::cleanFinished);
+    junk->beginCleanFile();
+    // The end of the clean reaches the UI thread only through the event loop, which nothing
+    // below runs: the clean is still on.
+    EXPECT_FALSE(ViewMan::returnViewMan()->checkCanClick(3));
+    click(3);
+    EXPECT_TRUE(junk->getView()->isVisible());
+    EXPECT_FALSE(delegate->controller(3)->getView()->isVisible());
+
+    ASSERT_TRUE(cleaned.wait(10000));
+    EXPECT_TRUE(ViewMan::returnViewMan()->checkCanClick(3));
+    click(3);
+    EXPECT_FALSE(junk->getView()->isVisible());
+    EXPECT_FALSE(delegate->controller(3)->getView()->isHidden());
+}
+
+} // namespace
