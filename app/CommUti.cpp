@@ -3,6 +3,7 @@
 #include "app/Log.h"
 #include "app/StringMessage.h"
 #include "app/TreeSize.h"
+#include "app/WorkPool.h"
 #include "platform/Platform.h"
 
 #include <QEventLoop>
@@ -190,7 +191,7 @@ bool CommUti::isCanBeUseNetWork(const QUrl& url, int timeoutMs)
 void CommUti::isCanBeUseNetWorkAsync(QObject* context, std::function<void(bool)> done)
 {
     QPointer<QObject> target(context);
-    QThreadPool::globalInstance()->start([target, done = std::move(done)] {
+    longWorkPool()->start([target, done = std::move(done)] {
         const bool reachable = isCanBeUseNetWork();
         if (target)
             QMetaObject::invokeMethod(target, [done, reachable] { done(reachable); }, Qt::QueuedConnection);

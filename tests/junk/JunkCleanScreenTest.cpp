@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -354,6 +355,9 @@ TEST_F(JunkCleanScreenTest, StopDuringTheFirstCategoryStillGivesFiveRows)
     EXPECT_TRUE(controller->scanView->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(table->reached.load(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!controller->pathLabel->text().isEmpty(), 10000); // coalesced, but shown
+    // The scan must not hold a thread of Qt's global pool: painting waits on that pool.
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    window.grab(); // paints while the scan is held
     controller->stopButtonAction();
     table->release.release();
     ASSERT_TRUE(done.wait(10000));

@@ -2,6 +2,7 @@
 
 #include "app/CommUti.h"
 #include "app/GuiUtils.h"
+#include "app/WorkPool.h"
 #include "platform/Platform.h"
 #include "tools/duplicates/DuplicateDropArea.h"
 #include "tools/duplicates/DuplicateRemover.h"
@@ -388,7 +389,7 @@ void SameFileDeleteViewController::searchBtnClicked()
     auto opt = std::make_shared<DuplicateFilesOpt>();
     m_duplicateOpt = opt;
     const QByteArray path = DupPath::encode(m_searchPath);
-    m_searchWatcher.setFuture(QtConcurrent::run([opt, path] { opt->beginSearchAtPath(path, 0); }));
+    m_searchWatcher.setFuture(QtConcurrent::run(longWorkPool(), [opt, path] { opt->beginSearchAtPath(path, 0); }));
     m_newTimer.start();
 }
 
@@ -787,7 +788,7 @@ void SameFileDeleteViewController::removeBtnClicked()
         m_delNodesArr.clear();
         m_removeItem->show();
         const QList<TreeNode::Ptr> leaves = m_allSelectNumArr;
-        m_removeWatcher.setFuture(QtConcurrent::run([this, leaves] { deleteDupFiles(leaves); }));
+        m_removeWatcher.setFuture(QtConcurrent::run(longWorkPool(), [this, leaves] { deleteDupFiles(leaves); }));
     });
 }
 

@@ -4,6 +4,7 @@
 #include "app/GuiUtils.h"
 #include "app/Log.h"
 #include "app/TriStateSelection.h"
+#include "app/WorkPool.h"
 #include "exec/FastCleanFileNode.h"
 #include "platform/Platform.h"
 #include "tools/junk/FastCleanItemModel.h"
@@ -372,7 +373,7 @@ void FastCleanViewController::beginScanFile()
     scanner.pathSEL = [this](const QString& path) {
         getPath(path);
     };
-    m_scanJob = QtConcurrent::run([this] {
+    m_scanJob = QtConcurrent::run(longWorkPool(), [this] {
         QList<TCTreeNodePtr> result = FastCleanScanFile::shareInstall().beginScan();
         QMetaObject::invokeMethod(
             this,
@@ -590,7 +591,7 @@ void FastCleanViewController::beginCleanFile()
         if (j < m_allTypeArr.size() && selectionOf(m_allTypeArr.at(j)).selected > 0)
             row->loadingView->show();
     }
-    m_cleanJob = QtConcurrent::run([this, categories = m_allTypeArr] {
+    m_cleanJob = QtConcurrent::run(longWorkPool(), [this, categories = m_allTypeArr] {
         const qint64 cleaned = removeSelected(categories);
         QMetaObject::invokeMethod(
             this, [this, cleaned] { cleanFinishedOnUiThread(cleaned); }, Qt::QueuedConnection);
@@ -627,7 +628,7 @@ qint64 FastCleanViewController::removeSelected(QList<TCTreeNodePtr> categories)
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    m_trashJob = QtConcurrent::run([] {
+                    m_trashJob = QtConcurrent::run(longWorkPool(), [] {
                         const QString path = platform::current().junkCleanup().emptyTrash();
                         blog(" rename : %@ ", path);
                         if (!path.isEmpty())

@@ -1,6 +1,7 @@
 #include "tools/shredder/RemoveFileAndFolder.h"
 
 #include "app/Log.h"
+#include "app/WorkPool.h"
 #include "platform/Platform.h"
 #include "tools/shredder/EraseLevel.h"
 
@@ -274,7 +275,7 @@ void RemoveFileAndFolder::doneErasing()
         return;
     }
     // srm has synced every file it wrote; the plain removals are flushed without holding the UI.
-    QThreadPool::globalInstance()->start([] { ::sync(); });
+    longWorkPool()->start([] { ::sync(); });
     m_running = false;
     if (m_delegate)
         m_delegate->removeObjEnd(m_deleteErrorArr);
