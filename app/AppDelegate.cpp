@@ -10,6 +10,7 @@
 #include "app/TCPreferenceWindowController.h"
 #include "app/UpdateVersionWindowController.h"
 #include "app/ViewMan.h"
+#include "monitor/StatusBarView.h"
 #include "platform/Platform.h"
 #include "widgets/ImageLib.h"
 
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStorageInfo>
 #include <QSystemTrayIcon>
 #include <QUrl>
 
@@ -159,6 +161,13 @@ void AppDelegate::createMenus()
     QMenu* app = bar->addMenu(QStringLiteral("BrindleMac管家"));
     app->addAction(QStringLiteral("关于 BrindleMac管家"), this, &AppDelegate::aboutAction);
     app->addAction(QStringLiteral("检查更新…"), this, &AppDelegate::checkUpdateAction);
+    // Without a tray the quick panel has no icon to open from.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        app->addAction(QStringLiteral("快捷面板"), this, [this] {
+            if (m_statusBarView)
+                m_statusBarView->clicked();
+        });
+    }
     app->addSeparator();
     app->addAction(QStringLiteral("退出"), QKeySequence::Quit, qApp, &QCoreApplication::quit);
 
@@ -168,7 +177,8 @@ void AppDelegate::createMenus()
     help->addSeparator();
     for (const ProductPage& page : kProductPages) {
         const QUrl url(QString::fromUtf16(page.url));
-        help->addAction(QString::fromUtf16(page.title), this, [url] { platform::current().workspace().openUrl(url); });
+        help->addAction(QString::fromUtf16(page.title), this,
+                        [url] { platform::current().workspace().openUrl(url); });
     }
 }
 
@@ -180,14 +190,27 @@ void AppDelegate::addMenuBar()
     menu->addAction(QStringLiteral("打开 BrindleMac管家"), this, [this] { openWindowOn(-1); });
     menu->addAction(QStringLiteral("退出"), qApp, &QCoreApplication::quit);
     m_statusItem->setContextMenu(menu);
-    connect(m_statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            showMainWindow();
-    });
+    // A click on the icon opens the quick panel.
+    m_statusBarView = new StatusBarView(m_statusItem, this, this);
+    m_statusBarView->changeTabarIconImage();
     m_statusItem->show();
 
     m_appearance = platform::current().makeAppearanceWatcher();
     connect(m_appearance.get(), &platform::AppearanceWatcher::changed, this, &AppDelegate::darkModeChanged);
+}
+
+void AppDelegate::getSystemInfo(StatusBarView* view)
+{
+    // The volume at "/" as the file system reports it (its label, else its device).
+    const QStorageInfo root = QStorageInfo::root();
+    QString name = root.name();
+    if (name.isEmpty())
+        name = QString::fromLocal8Bit(root.device()).section(QLatin1Char('/'), -1);
+    const QString freeSize = convertSize2String(quint64(qMax<qint64>(0, root.bytesAvailable())));
+    view->setSystemName(name);
+    view->setSystemFreeSize(freeSize);
+    blog("SYSTEM NAME : %@", name);
+    blog("SYSTEM FREE SIZE : %@", freeSize);
 }
 
 void AppDelegate::darkModeChanged()
@@ -195,8 +218,8 @@ void AppDelegate::darkModeChanged()
     blog("Dark mode changed");
     const QString style = platform::current().system().interfaceStyle();
     blog("--%@", style);
-    if (m_statusItem)
-        m_statusItem->setIcon(ImageLib::icon(QStringLiteral("menuBar")));
+    if (m_statusBarView)
+        m_statusBarView->changeTabarIconImage();
     if (auto* quickActions = dynamic_cast<QObject*>(m_hightAVC)) {
         if (quickActions->metaObject()->indexOfMethod("changeDarkModeBut()") >= 0)
             QMetaObject::invokeMethod(quickActions, "changeDarkModeBut");
@@ -227,9 +250,15 @@ void AppDelegate::openWindowOn(int id)
     ViewMan::returnViewMan()->showView(id);
 }
 
-void AppDelegate::freeUpButtonAction() { openWindowOn(1); }
+void AppDelegate::freeUpButtonAction()
+{
+    openWindowOn(1);
+}
 
-void AppDelegate::speedUpButtonAction() { openWindowOn(0); }
+void AppDelegate::speedUpButtonAction()
+{
+    openWindowOn(0);
+}
 
 void AppDelegate::closeWindow()
 {
@@ -252,9 +281,15 @@ void AppDelegate::checkUpdateAction()
     m_window->activateWindow();
 }
 
-void AppDelegate::supportCenterAction() { openLink(QStringLiteral("SupportTeam")); }
+void AppDelegate::supportCenterAction()
+{
+    openLink(QStringLiteral("SupportTeam"));
+}
 
-void AppDelegate::onlineHelp() { openLink(QStringLiteral("OnlineHelp")); }
+void AppDelegate::onlineHelp()
+{
+    openLink(QStringLiteral("OnlineHelp"));
+}
 
 void AppDelegate::aboutAction()
 {

@@ -2,6 +2,8 @@
 // The application delegate: builds the main window with its navigation column and the ten tools,
 // owns the application menu actions and the tray icon, and toggles the window. UI thread only.
 
+#include "monitor/StatusBarViewDelegate.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -13,12 +15,13 @@ class MainWindow;
 class ModuleController;
 class QLabel;
 class QSystemTrayIcon;
+class StatusBarView;
 class UpdateVersionWindowController;
 namespace platform {
 class AppearanceWatcher;
 }
 
-class AppDelegate : public QObject {
+class AppDelegate : public QObject, public StatusBarViewDelegate {
     Q_OBJECT
 public:
     explicit AppDelegate(QObject* parent = nullptr);
@@ -34,11 +37,15 @@ public:
     ModuleController* controller(int id) const;
     bool isOpenMainWindow() const { return m_isOpenMainWindow; }
     QSystemTrayIcon* statusItem() const { return m_statusItem; }
+    StatusBarView* statusBarView() const { return m_statusBarView; }
+
+    // The name and free space of the volume at "/" for the quick panel.
+    void getSystemInfo(StatusBarView* view) override;
 
 public slots:
-    void showMainWindow();
-    void freeUpButtonAction();
-    void speedUpButtonAction();
+    void showMainWindow() override;
+    void freeUpButtonAction() override;
+    void speedUpButtonAction() override;
     void closeWindow();
     void darkModeChanged();
 
@@ -70,6 +77,7 @@ private:
     QLabel* m_regLabe = nullptr;
     QLabel* m_boldLabel = nullptr;
     QSystemTrayIcon* m_statusItem = nullptr;
+    StatusBarView* m_statusBarView = nullptr;
     QPointer<UpdateVersionWindowController> m_checkUpdateWindow;
     std::unique_ptr<platform::AppearanceWatcher> m_appearance;
     bool m_isOpenMainWindow = false;

@@ -1,14 +1,17 @@
 // The composition root: picks the platform flavour, creates the application and its delegate.
 //
-//   brindlemac [--platform linux|macos] [--sysroot DIR] [--tool N] [--screenshot FILE.png]
+//   brindlemac [--platform linux|macos] [--sysroot DIR] [--tool N] [--panel] [--screenshot FILE.png]
 //
-// --screenshot renders the main window showing tool N (0 when not given) to FILE.png and exits.
+// --panel opens the tray's quick panel at start. --screenshot renders the main window showing
+// tool N (0 when not given), or the quick panel with --panel, to FILE.png and exits.
 
 #include "app/AppDelegate.h"
 #include "app/LeftViewCtl.h"
 #include "app/MainWindow.h"
 #include "app/MyNSApplication.h"
 #include "app/ViewMan.h"
+#include "monitor/StatusBarView.h"
+#include "monitor/StatusView.h"
 #include "platform/PlatformFactory.h"
 #include "widgets/AppStyle.h"
 
@@ -19,10 +22,12 @@
 
 namespace {
 
-const char* kUsage = "usage: brindlemac [--platform linux|macos] [--sysroot DIR] [--tool 0-9] [--screenshot FILE.png]";
+const char* kUsage = "usage: brindlemac [--platform linux|macos] [--sysroot DIR] [--tool 0-9] [--panel] "
+                     "[--screenshot FILE.png]";
 
 struct Options {
     int tool = -1;
+    bool panel = false;
     QString screenshot;
 };
 
@@ -36,7 +41,9 @@ bool parseOptions(int argc, char** argv, Options* out, QString* error)
                 return nullptr;
             return i + 1 < argc ? argv[++i] : "";
         };
-        if (const char* v = value("--tool")) {
+        if (std::strcmp(a, "--panel") == 0) {
+            out->panel = true;
+        } else if (const char* v = value("--tool")) {
             bool ok = false;
             out->tool = QString::fromLocal8Bit(v).toInt(&ok);
             if (!ok || out->tool < 0 || out->tool > 9) {
@@ -90,11 +97,15 @@ int main(int argc, char** argv)
         delegate.leftViewCtl()->setSelectCellWithID(options.tool);
         ViewMan::returnViewMan()->showView(options.tool);
     }
+    if (options.panel)
+        delegate.statusBarView()->clicked();
 
     if (!options.screenshot.isEmpty()) {
         int status = 0;
         QTimer::singleShot(300, &app, [&] {
-            const QPixmap shot = delegate.window()->grab();
+            QWidget* shown = options.panel ? static_cast<QWidget*>(delegate.statusBarView()->statusView())
+                                           : delegate.window();
+            const QPixmap shot = shown->grab();
             if (!shot.save(options.screenshot, "PNG")) {
                 std::fprintf(stderr, "brindlemac: cannot write %s\n", qPrintable(options.screenshot));
                 status = 1;

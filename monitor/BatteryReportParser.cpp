@@ -63,7 +63,8 @@ Reading parse(const QString& output, Reading previous)
             takePercentage(output, QStringLiteral("(\\d+)%.*?charging; \\(no estimate\\)"), r.batteryT, &r);
             if (discharging) {
                 r.batteryT = QStringLiteral("discharging");
-                takePercentage(output, QStringLiteral("(\\d+)%.*?discharging; \\(no estimate\\)"), r.batteryT, &r);
+                takePercentage(output, QStringLiteral("(\\d+)%.*?discharging; \\(no estimate\\)"), r.batteryT,
+                               &r);
             }
         }
     }
@@ -72,7 +73,8 @@ Reading parse(const QString& output, Reading previous)
             applyTime(m, &r);
         } else {
             r.batteryT = QStringLiteral("discharging");
-            takePercentage(output, QStringLiteral("(\\d+)%.*?discharging; \\(no estimate\\)"), r.batteryT, &r);
+            takePercentage(output, QStringLiteral("(\\d+)%.*?discharging; \\(no estimate\\)"), r.batteryT,
+                           &r);
         }
     }
     if (output.contains(QLatin1String("AC attached;"))) {

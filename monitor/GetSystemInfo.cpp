@@ -17,7 +17,10 @@ GetSystemInfo::GetSystemInfo(QObject* parent) : QObject(parent), m_cpuCount(m_cp
     connect(&m_cpuStep, &QFutureWatcherBase::finished, this, &GetSystemInfo::finishSysStat);
 }
 
-GetSystemInfo::~GetSystemInfo() { m_cpuStep.waitForFinished(); }
+GetSystemInfo::~GetSystemInfo()
+{
+    m_cpuStep.waitForFinished();
+}
 
 void GetSystemInfo::getInfo()
 {
@@ -25,7 +28,8 @@ void GetSystemInfo::getInfo()
     getBatteryInfo();
 }
 
-std::optional<float> GetSystemInfo::cpuLoadPercent(const QVector<SSCpuMonitor::Load>& records, unsigned cpuCount)
+std::optional<float> GetSystemInfo::cpuLoadPercent(const QVector<SSCpuMonitor::Load>& records,
+                                                   unsigned cpuCount)
 {
     if (cpuCount == 0 || records.size() != qsizetype(cpuCount))
         return std::nullopt;

@@ -15,7 +15,7 @@ class SSCpuMonitor {
 public:
     // One processor's share of time spent, 0..1, over the interval.
     struct Load {
-        double user = 0;   // user and nice
+        double user = 0; // user and nice
         double system = 0;
     };
 

@@ -3,7 +3,8 @@
 #include "app/Log.h"
 #include "platform/Platform.h"
 
-SSMemoryInfo SSMemoryMonitor::memoryInfo(quint64 pagesize, quint64 totalMemory, const platform::VmStatistics& vm)
+SSMemoryInfo SSMemoryMonitor::memoryInfo(quint64 pagesize, quint64 totalMemory,
+                                         const platform::VmStatistics& vm)
 {
     SSMemoryInfo info;
     info.totalMemory = totalMemory;

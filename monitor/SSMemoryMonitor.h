@@ -11,7 +11,8 @@ public:
     SSMemoryInfo usagePercent();
 
     // The sample the counters give (pure).
-    static SSMemoryInfo memoryInfo(quint64 pagesize, quint64 totalMemory, const platform::VmStatistics& vmstat);
+    static SSMemoryInfo memoryInfo(quint64 pagesize, quint64 totalMemory,
+                                   const platform::VmStatistics& vmstat);
 
 private:
     quint64 m_pagesize = 4096;

@@ -4,6 +4,7 @@
 // with fakes. Services are owned by the Platform; the current Platform is owned process-wide and
 // may be read from any thread once installed (install it before starting work threads).
 
+#include "platform/AudioHardware.h"
 #include "platform/Authorization.h"
 #include "platform/CommandPath.h"
 #include "platform/JunkCleanup.h"
@@ -137,6 +138,9 @@ public:
     FileSystems& fileSystems() const { return *m_fileSystems; }
     // Until a flavour sets it: access granted, no trash emptying.
     JunkCleanup& junkCleanup() const { return *m_junkCleanup; }
+    // Until a flavour sets them: no audio device, no settings application.
+    AudioHardware& audioHardware() const { return *m_audioHardware; }
+    SettingsApplication& settingsApplication() const { return *m_settingsApplication; }
 
     void setPaths(std::unique_ptr<Paths> p) { m_paths = std::move(p); }
     void setSystem(std::unique_ptr<SystemInfo> s) { m_system = std::move(s); }
@@ -151,6 +155,8 @@ public:
     void setDriveHealth(std::unique_ptr<DriveHealth> d) { m_driveHealth = std::move(d); }
     void setFileSystems(std::unique_ptr<FileSystems> f) { m_fileSystems = std::move(f); }
     void setJunkCleanup(std::unique_ptr<JunkCleanup> j) { m_junkCleanup = std::move(j); }
+    void setAudioHardware(std::unique_ptr<AudioHardware> a) { m_audioHardware = std::move(a); }
+    void setSettingsApplication(std::unique_ptr<SettingsApplication> s) { m_settingsApplication = std::move(s); }
 
     // A new watcher for desktop appearance changes, owned by the caller (never null).
     using WatcherFactory = std::function<std::unique_ptr<AppearanceWatcher>()>;
@@ -172,6 +178,8 @@ private:
     std::unique_ptr<DriveHealth> m_driveHealth;
     std::unique_ptr<FileSystems> m_fileSystems;
     std::unique_ptr<JunkCleanup> m_junkCleanup;
+    std::unique_ptr<AudioHardware> m_audioHardware;
+    std::unique_ptr<SettingsApplication> m_settingsApplication;
     WatcherFactory m_watcherFactory;
 };
 

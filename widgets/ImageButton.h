@@ -12,6 +12,12 @@ public:
 
     // The artwork name shown now.
     QString shownImage() const;
+    QString imageName() const { return m_imageName; }
+    void setImageName(const QString& imageName)
+    {
+        m_imageName = imageName;
+        update();
+    }
     QSize sizeHint() const override { return m_size; }
 
 protected:

@@ -11,7 +11,9 @@
 #include "platform/linux/LinuxPowerSource.h"
 #include "platform/linux/LinuxSystemInfo.h"
 #include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/LinuxSettingsApplication.h"
 #include "platform/linux/PolkitAuthorization.h"
+#include "platform/linux/PulseAudioHardware.h"
 #include "platform/linux/PortalAppearanceWatcher.h"
 #include "platform/linux/SettingsUserDefaults.h"
 
@@ -30,6 +32,8 @@ std::unique_ptr<Platform> makeLinuxPlatform()
     p->setDriveHealth(std::make_unique<LinuxDriveHealth>());
     p->setFileSystems(std::make_unique<LinuxFileSystems>());
     p->setJunkCleanup(std::make_unique<LinuxJunkCleanup>());
+    p->setAudioHardware(std::make_unique<PulseAudioHardware>(*p));
+    p->setSettingsApplication(std::make_unique<LinuxSettingsApplication>(*p));
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }

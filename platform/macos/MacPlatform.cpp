@@ -6,6 +6,7 @@
 #include "platform/linux/LinuxPowerSource.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/PortalAppearanceWatcher.h"
+#include "platform/linux/PulseAudioHardware.h"
 #include "platform/linux/SettingsUserDefaults.h"
 #include "platform/macos/MacAuthorization.h"
 #include "platform/macos/MacJunkCleanup.h"
@@ -13,6 +14,7 @@
 #include "platform/macos/MacFileSystems.h"
 #include "platform/macos/MacPaths.h"
 #include "platform/macos/MacPowerSource.h"
+#include "platform/macos/MacSettingsApplication.h"
 #include "platform/macos/MacSystemInfo.h"
 
 namespace platform {
@@ -32,6 +34,9 @@ std::unique_ptr<Platform> makeMacPlatform(const QString& sysroot)
     p->setDriveHealth(std::make_unique<LinuxDriveHealth>());
     p->setFileSystems(std::make_unique<MacFileSystems>());
     p->setJunkCleanup(std::make_unique<MacJunkCleanup>(*p));
+    // The audio service is the host's; the settings application follows the Mac's folders.
+    p->setAudioHardware(std::make_unique<PulseAudioHardware>(*p));
+    p->setSettingsApplication(std::make_unique<MacSettingsApplication>(*p));
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }
