@@ -8,7 +8,7 @@
 #include "app/ModuleTable.h"
 #include "app/StringMessage.h"
 #include "app/TCPreferenceWindowController.h"
-#include "app/UpdateVersionWindowController.h"
+#include "app/UpdateWindowController.h"
 #include "app/ViewMan.h"
 #include "monitor/StatusBarView.h"
 #include "platform/Platform.h"
@@ -276,7 +276,7 @@ void AppDelegate::openLink(const QString& linkKey)
 void AppDelegate::checkUpdateAction()
 {
     if (!m_checkUpdateWindow)
-        m_checkUpdateWindow = new UpdateVersionWindowController(m_window.get());
+        m_checkUpdateWindow = new UpdateWindowController(m_window.get());
     m_checkUpdateWindow->exec();
     m_window->activateWindow();
 }

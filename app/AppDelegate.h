@@ -16,7 +16,7 @@ class ModuleController;
 class QLabel;
 class QSystemTrayIcon;
 class StatusBarView;
-class UpdateVersionWindowController;
+class UpdateWindowController;
 namespace platform {
 class AppearanceWatcher;
 }
@@ -78,7 +78,7 @@ private:
     QLabel* m_boldLabel = nullptr;
     QSystemTrayIcon* m_statusItem = nullptr;
     StatusBarView* m_statusBarView = nullptr;
-    QPointer<UpdateVersionWindowController> m_checkUpdateWindow;
+    QPointer<UpdateWindowController> m_checkUpdateWindow;
     std::unique_ptr<platform::AppearanceWatcher> m_appearance;
     bool m_isOpenMainWindow = false;
 };
