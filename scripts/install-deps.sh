@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev
     fonts-wqy-microhei
     pkexec
-    xvfb xauth
+    xvfb xauth trayer xdotool
 )
 
 missing=()
