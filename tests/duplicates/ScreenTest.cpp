@@ -301,6 +301,8 @@ TEST_F(ScreenTest, SelectAllAndCategoriesAreBlockedWhileARemovalRuns)
     EXPECT_EQ(screen->allSelectNumArr(), checked);
     EXPECT_EQ(screen->selectAllState(), State::Some);
     EXPECT_FALSE(selectAll->isEnabled());
+    if (qEnvironmentVariableIsSet("BRINDLE_DUP_SHOT"))
+        m_module->getView()->grab().save(qEnvironmentVariable("BRINDLE_DUP_SHOT") + ".removing.png");
 
     release.release(int(checked.size()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isRemoving(); }, 20000));

@@ -38,7 +38,9 @@ const char* kPlainButton =
     " border-radius: 4px; padding: 6px 18px; } QPushButton:disabled { color: #BBBBBB; }";
 const char* kSegment =
     "QPushButton { background: white; color: #666666; border: 1px solid #DDDDDD; padding: 4px 12px; }"
-    " QPushButton:checked { background: #4EBB47; color: white; border-color: #4EBB47; }";
+    " QPushButton:checked { background: #4EBB47; color: white; border-color: #4EBB47; }"
+    " QPushButton:disabled { color: #BBBBBB; }"
+    " QPushButton:checked:disabled { background: #A7DDA3; color: white; border-color: #A7DDA3; }";
 
 QLabel* label(const QString& text, int pixelSize, QWidget* parent, const char* color = "#666666")
 {
