@@ -13,7 +13,7 @@ const QList<CliCommand>& cliCommands()
         {"junk", "junk [--json]", "scan the five junk categories and list their items", runJunk},
         {"stats", "stats [--json]", "one sample of CPU load, memory use and battery", runStats},
         {"smart", "smart [NAME] [--json]", "temperature, power-on hours and power cycles of a drive (disk0)", runSmart},
-        {"duplicates", "duplicates DIR [--hidden] [--system] [--json]",
+        {"duplicates", "duplicates DIR [--no-hidden] [--system] [--json | -0]",
          "groups of identical files and bundles", runDuplicates},
         {"sizes", "sizes DIR [--top N] [--depth D] [--threads T] [--json]", "the size tree of a folder, largest first",
          runSizes},
@@ -26,6 +26,36 @@ int cliUsageError(const CliCommand& command, const QString& message)
     std::fprintf(stderr, "brindle: %s\nusage: brindle [--platform linux|macos] [--sysroot DIR] %s\n",
                  message.toUtf8().constData(), command.usage);
     return 2;
+}
+
+namespace {
+QList<QByteArray>& keptArguments()
+{
+    static QList<QByteArray> arguments;
+    return arguments;
+}
+} // namespace
+
+void cliKeepArguments(int argc, char** argv)
+{
+    keptArguments().clear();
+    for (int i = 0; i < argc; ++i)
+        keptArguments().append(QByteArray(argv[i]));
+}
+
+QList<QByteArray> cliArgumentBytes(const QStringList& args)
+{
+    const QList<QByteArray>& all = keptArguments();
+    QList<QByteArray> bytes;
+    for (qsizetype k = 0; k < args.size(); ++k) {
+        const qsizetype at = all.size() - args.size() + k;
+        // Text conversion loses bytes that are not UTF-8; the kept argument has them.
+        if (at >= 0 && QString::fromLocal8Bit(all[at]) == args[k])
+            bytes.append(all[at]);
+        else
+            bytes.append(args[k].toLocal8Bit());
+    }
+    return bytes;
 }
 
 void cliWrite(const QByteArray& bytes)

@@ -1,7 +1,8 @@
-// brindle duplicates DIR [--hidden] [--system] [--json]
+// brindle duplicates DIR [--no-hidden] [--system] [--json | -0]
 //
-// Runs the duplicate finder on DIR (every non-empty file is a candidate) and prints its groups
-// in the order of the results screen: bundle groups, then file groups, each copy's absolute path.
+// Runs the duplicate finder on DIR (every non-empty file is a candidate, hidden ones too, as on
+// the screen) and prints its groups in the order of the results screen: bundle groups, then file
+// groups, each copy's absolute path as the file system's bytes.
 
 #include "app/CommUti.h"
 #include "app/Log.h"
@@ -9,8 +10,10 @@
 #include "cli/JsonWriter.h"
 #include "tools/duplicates/DuplicateFilesOpt.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,9 +22,30 @@ const CliCommand& command()
     for (const CliCommand& c : cliCommands())
         if (QLatin1String(c.name) == QLatin1String("duplicates"))
             return c;
-    static const CliCommand fallback{"duplicates", "duplicates DIR [--hidden] [--system] [--json]", "",
-                                     nullptr};
+    static const CliCommand fallback{"duplicates", "duplicates DIR [--no-hidden] [--system] [--json | -0]",
+                                     "", nullptr};
     return fallback;
+}
+
+// DIR made absolute without a text conversion: its bytes as given, "." and empty components
+// dropped. ".." is left to the system, which knows where it leads.
+QByteArray absoluteFolder(const QByteArray& dir)
+{
+    QByteArray full = dir;
+    if (!full.startsWith('/')) {
+        char* cwd = getcwd(nullptr, 0);
+        if (!cwd)
+            return {};
+        full = QByteArray(cwd) + '/' + dir;
+        std::free(cwd);
+    }
+    QByteArray clean;
+    for (const QByteArray& part : full.split('/')) {
+        if (part.isEmpty() || part == ".")
+            continue;
+        clean += '/' + part;
+    }
+    return clean.isEmpty() ? QByteArray("/") : clean;
 }
 
 } // namespace
@@ -30,45 +54,64 @@ int runDuplicates(const QStringList& args);
 
 int runDuplicates(const QStringList& args)
 {
-    bool hidden = false;
+    bool hidden = true;
     bool system = false;
     bool json = false;
-    QString dir;
-    for (const QString& a : args) {
+    bool nul = false;
+    QByteArray dir;
+    bool haveDir = false;
+    const QList<QByteArray> bytes = cliArgumentBytes(args);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
         if (a == QLatin1String("--hidden"))
             hidden = true;
+        else if (a == QLatin1String("--no-hidden"))
+            hidden = false;
         else if (a == QLatin1String("--system"))
             system = true;
         else if (a == QLatin1String("--json"))
             json = true;
+        else if (a == QLatin1String("-0") || a == QLatin1String("--null"))
+            nul = true;
         else if (a.startsWith(QLatin1Char('-')) && a != QLatin1String("-"))
             return cliUsageError(command(), QStringLiteral("unknown option %1").arg(a));
-        else if (dir.isEmpty())
-            dir = a;
-        else
+        else if (!haveDir) {
+            dir = bytes[i];
+            haveDir = true;
+        } else
             return cliUsageError(command(), QStringLiteral("more than one folder given"));
     }
-    if (dir.isEmpty())
+    if (!haveDir || dir.isEmpty())
         return cliUsageError(command(), QStringLiteral("missing folder"));
-    const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(dir));
-    if (!QFileInfo(absolute).isDir())
-        return cliUsageError(command(), QStringLiteral("not a folder: %1").arg(dir));
-    if (!QFileInfo(absolute).isReadable()) {
-        std::fprintf(stderr, "brindle: cannot read %s\n", absolute.toUtf8().constData());
-        return 1;
+    if (json && nul)
+        return cliUsageError(command(),
+                             QStringLiteral("-0 separates the plain-text output; not with --json"));
+    const QByteArray absolute = absoluteFolder(dir);
+    errno = ENOENT;
+    const int fd = absolute.isEmpty() ? -1 : DupPath::open(absolute, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) {
+        if (errno == EACCES || errno == EPERM) {
+            std::fprintf(stderr, "brindle: cannot read %s\n", absolute.constData());
+            return 1;
+        }
+        return cliUsageError(command(), QStringLiteral("not a folder: %1").arg(QString::fromLocal8Bit(dir)));
     }
+    close(fd);
 
     // One log line per candidate is for the app's diagnostics, not for a script's terminal.
     const Log::Sink previous = Log::setSink([](const QString&) {});
     DuplicateFilesOpt finder;
     finder.setSearchOption(hidden, system);
-    finder.beginSearchAtPath(QFile::encodeName(absolute), 0);
+    finder.beginSearchAtPath(absolute, 0);
     TreeNode::Ptr root;
     const bool found = finder.getDuplicateFiles(root);
     Log::setSink(previous);
     if (!found)
         return 1;
 
+    // Plain text: a path per line and an empty line between groups; with -0 every newline is a NUL,
+    // so a name holding a newline is told apart.
+    const char end = nul ? '\0' : '\n';
     JsonWriter writer;
     QByteArray text;
     if (json)
@@ -98,9 +141,9 @@ int runDuplicates(const QStringList& args)
             writer.endArray().endObject();
         } else {
             if (!firstGroup)
-                text += '\n';
+                text += end;
             for (const TreeNode::Ptr& leaf : leaves)
-                text += simpleData(leaf)->rawPath + '\n';
+                text += simpleData(leaf)->rawPath + end;
         }
         firstGroup = false;
     }

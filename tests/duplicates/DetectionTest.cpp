@@ -293,3 +293,21 @@ TEST(Detection, StoppingDuringTheFilePhaseKeepsTheGroupsAlreadySettled)
     TreeNode::Ptr root;
     EXPECT_EQ(opt.getDuplicateFiles(root), !expected.isEmpty());
 }
+
+TEST(Detection, FilesBelowAPathTooLongForOneSystemCallAreReachedAndCompared)
+{
+    QTemporaryDir dir;
+    struct Cleanup {
+        QString root;
+        ~Cleanup() { DupFixture::removeDeep(root); }
+    } cleanup{dir.path()};
+    const QByteArray body = bytes(3000, 12);
+    const QByteArray deep = DupFixture::putDeep(dir.path(), 25, "deep.dat", body);
+    ASSERT_GT(deep.size(), 4096);
+    const QByteArray near = enc(put(dir.path(), "near.dat", body));
+
+    const QList<QByteArray> found = flatResult(dir.path());
+    EXPECT_EQ(found.size(), 2);
+    EXPECT_TRUE(found.contains(deep));
+    EXPECT_TRUE(found.contains(near));
+}

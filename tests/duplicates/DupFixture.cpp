@@ -1,9 +1,16 @@
 #include "DupFixture.h"
 
 #include "tests/support/TestEnv.h"
+#include "tools/duplicates/DuplicateFilesOpt.h"
+#include "tools/duplicates/crc.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace DupFixture {
 
@@ -43,6 +50,101 @@ QList<QByteArray> walkOrder(const QString& root)
 QByteArray enc(const QString& path)
 {
     return QFile::encodeName(path);
+}
+
+Found search(const QString& root, int threads)
+{
+    DuplicateFilesOpt opt;
+    opt.setThreadCount(threads);
+    opt.beginSearchAtPath(root, 0);
+    Found found;
+    if (!opt.search())
+        return found;
+    duplicateFind::FileList files;
+    QList<duplicateFind::AppGroup> apps;
+    opt.search()->getAllDuplicateFile(files);
+    opt.search()->getAllAppDuplicateDir(apps);
+    for (const auto& f : files)
+        found.files << f->filePathName;
+    for (const auto& g : apps) {
+        QList<QByteArray> paths;
+        for (const auto& a : g)
+            paths << a->DirectoryPathName;
+        found.bundles << paths;
+    }
+    return found;
+}
+
+QByteArray withCrc(const QByteArray& prefix, uint64_t target)
+{
+    auto with = [&](uint64_t v) {
+        QByteArray data = prefix;
+        for (int b = 0; b < 8; ++b)
+            data.append(char((v >> (8 * b)) & 0xFF));
+        return data;
+    };
+    auto crcOf = [](const QByteArray& data) {
+        return crc::updateBytewise(crc::kStart, reinterpret_cast<const unsigned char*>(data.constData()),
+                                   size_t(data.size()));
+    };
+    // crc(with(v)) = base ^ L(v) with L linear: reduce the columns of L to a basis by highest bit.
+    const uint64_t base = crcOf(with(0));
+    uint64_t value[64] = {}, combo[64] = {};
+    for (int j = 0; j < 64; ++j) {
+        uint64_t vec = crcOf(with(uint64_t(1) << j)) ^ base, c = uint64_t(1) << j;
+        for (int bit = 63; bit >= 0 && vec; --bit) {
+            if (!((vec >> bit) & 1))
+                continue;
+            if (!value[bit]) {
+                value[bit] = vec;
+                combo[bit] = c;
+                break;
+            }
+            vec ^= value[bit];
+            c ^= combo[bit];
+        }
+    }
+    uint64_t rest = target ^ base, v = 0;
+    for (int bit = 63; bit >= 0; --bit) {
+        if (((rest >> bit) & 1) && value[bit]) {
+            rest ^= value[bit];
+            v ^= combo[bit];
+        }
+    }
+    return rest == 0 ? with(v) : QByteArray();
+}
+
+namespace {
+const QByteArray kDeepName(200, 'd');
+}
+
+QByteArray putDeep(const QString& root, int levels, const char* name, const QByteArray& content)
+{
+    QByteArray path = enc(root);
+    int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < levels && fd >= 0; ++i) {
+        mkdirat(fd, kDeepName.constData(), 0755);
+        const int next = openat(fd, kDeepName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+        path += '/' + kDeepName;
+    }
+    if (fd < 0)
+        return {};
+    const int out = openat(fd, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::close(fd);
+    if (out < 0)
+        return {};
+    const bool written = write(out, content.constData(), size_t(content.size())) == content.size();
+    ::close(out);
+    return written ? path + '/' + name : QByteArray();
+}
+
+void removeDeep(const QString& root)
+{
+    // rm reaches any depth; the temporary folder's own clean-up goes by whole paths.
+    QProcess::execute(QStringLiteral("rm"),
+                      {QStringLiteral("-rf"), root + '/' + QString::fromLatin1(kDeepName)});
 }
 
 } // namespace DupFixture

@@ -20,4 +20,20 @@ void walk(const QString& root, getFileList::FileList& files, QList<QByteArray>& 
 QList<QByteArray> walkOrder(const QString& root);
 QByteArray enc(const QString& path);
 
+// What a whole search (limit 0, hidden and system on) found.
+struct Found {
+    QList<QByteArray> files;          // the flat result
+    QList<QList<QByteArray>> bundles; // bundle groups, each in group order
+};
+Found search(const QString& root, int threads = 0);
+
+// prefix followed by the 8 bytes that make the CRC-64 of the whole equal target (the CRC is
+// linear, so those bytes are the solution of a 64 x 64 system over GF(2)).
+QByteArray withCrc(const QByteArray& prefix, uint64_t target);
+
+// A file `levels` folders of 200-byte names below root (made relative to open folders, as the
+// path is too long for one system call); returns its path. removeDeep() removes that chain.
+QByteArray putDeep(const QString& root, int levels, const char* name, const QByteArray& content);
+void removeDeep(const QString& root);
+
 } // namespace DupFixture

@@ -1,4 +1,5 @@
-// The duplicates command as scripts use it: plain groups, JSON, exit statuses.
+// The duplicates command as scripts use it: plain groups, NUL-separated groups, JSON, exit
+// statuses, folder arguments as exact bytes.
 
 #include "tests/support/TestEnv.h"
 
@@ -8,8 +9,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +31,18 @@ CliRun brindle(const QStringList& args)
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
 
+// Removes what a text path cannot name (QTemporaryDir removes by text paths) when it goes.
+struct RemoveByBytes {
+    QList<QByteArray> files, folders;
+    ~RemoveByBytes()
+    {
+        for (const QByteArray& f : files)
+            ::unlink(f.constData());
+        for (const QByteArray& f : folders)
+            ::rmdir(f.constData());
+    }
+};
+
 } // namespace
 
 TEST(DuplicatesCommand, PlainTextListsEachGroupWithAnEmptyLineBetween)
@@ -35,9 +52,9 @@ TEST(DuplicatesCommand, PlainTextListsEachGroupWithAnEmptyLineBetween)
     TestEnv::writeFile(dir.path() + "/b/two", "same");
     TestEnv::writeFile(dir.path() + "/x.app/Contents/f", "bundle");
     TestEnv::writeFile(dir.path() + "/y/x.app/Contents/f", "bundle");
-    TestEnv::writeFile(dir.path() + "/.h/three", "same"); // hidden: only with --hidden
+    TestEnv::writeFile(dir.path() + "/.h/three", "same"); // hidden: searched unless --no-hidden
 
-    const CliRun r = brindle({dir.path()});
+    const CliRun r = brindle({"--no-hidden", dir.path()});
     EXPECT_EQ(r.status, 0) << r.err.constData();
     const QList<QByteArray> blocks = r.out.split('\n');
     // bundle group (2 lines), empty line, file group (2 lines), final newline
@@ -45,15 +62,80 @@ TEST(DuplicatesCommand, PlainTextListsEachGroupWithAnEmptyLineBetween)
     EXPECT_TRUE(blocks[0].endsWith("x.app") && blocks[1].endsWith("x.app"));
     EXPECT_EQ(blocks[2], "");
     EXPECT_TRUE(blocks[3].startsWith(QFile::encodeName(dir.path())));
+}
 
-    const CliRun hidden = brindle({"--hidden", dir.path()});
-    EXPECT_EQ(hidden.out.count('\n'), 6);
+TEST(DuplicatesCommand, HiddenFilesAreSearchedByDefaultAsOnTheScreen)
+{
+    QTemporaryDir dir;
+    TestEnv::writeFile(dir.path() + "/one", "same");
+    TestEnv::writeFile(dir.path() + "/.config/two", "same");
+    TestEnv::writeFile(dir.path() + "/.three", "same");
+    for (const QStringList& args : {QStringList{dir.path()}, QStringList{"--hidden", dir.path()}}) {
+        const CliRun r = brindle(args);
+        EXPECT_EQ(r.status, 0) << r.err.constData();
+        EXPECT_EQ(r.out.count('\n'), 3) << r.out.constData();
+        EXPECT_TRUE(r.out.contains("/.config/two\n"));
+    }
+    EXPECT_EQ(brindle({"--no-hidden", dir.path()}).status, 1); // one visible copy: no group
+}
+
+TEST(DuplicatesCommand, NullSeparatedOutputTellsNamesWithNewlinesApart)
+{
+    QTemporaryDir dir;
+    const QString base = dir.path();
+    TestEnv::writeFile(base + "/x\ny", "first twin");
+    TestEnv::writeFile(base + "/x", "first twin");
+    TestEnv::writeFile(base + "/p", "second");
+    TestEnv::writeFile(base + "/q", "second");
+    for (const char* flag : {"-0", "--null"}) {
+        const CliRun r = brindle({flag, base});
+        ASSERT_EQ(r.status, 0) << r.err.constData();
+        EXPECT_EQ(r.out.count('\n'), 1); // the one inside "x\ny"
+        QList<QByteArray> records = r.out.split('\0');
+        ASSERT_EQ(records.size(), 6) << r.out.constData(); // 2 paths, empty record, 2 paths, end
+        EXPECT_EQ(records[2], "");
+        EXPECT_EQ(records[5], "");
+        const QByteArray b = QFile::encodeName(base);
+        QSet<QByteArray> paths(records.begin(), records.end());
+        EXPECT_EQ(paths, (QSet<QByteArray>{b + "/x\ny", b + "/x", b + "/p", b + "/q", ""}));
+    }
+    EXPECT_EQ(brindle({"-0", "--json", base}).status, 2);
+}
+
+TEST(DuplicatesCommand, AFolderArgumentThatIsNotUtf8IsReachedByItsExactBytes)
+{
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/bad\xff";
+    const QByteArray lookalike = QFile::encodeName(dir.path()) + "/bad\xef\xbf\xbd"; // U+FFFD in UTF-8
+    const RemoveByBytes cleanup{{folder + "/one", folder + "/two"}, {folder}};
+    for (const QByteArray& f : {folder, lookalike})
+        ASSERT_EQ(::mkdir(f.constData(), 0755), 0);
+    for (const char* name : {"/one", "/two"}) {
+        FILE* out = std::fopen((folder + name).constData(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs("twin", out);
+        std::fclose(out);
+    }
+    TestEnv::writeFile(QFile::decodeName(lookalike) + "/a", "other");
+    TestEnv::writeFile(QFile::decodeName(lookalike) + "/b", "other");
+
+    // The shell hands the byte 0xFF over as it is (a QProcess argument is text).
+    QProcess p;
+    p.start("sh", {"-c", R"sh(exec "$0" duplicates "$(printf '%s/bad\377' "$1")")sh",
+                   QStringLiteral(BRINDLE_CLI), dir.path()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QByteArray out = p.readAllStandardOutput();
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    EXPECT_EQ(out.count('\n'), 2) << out.constData();
+    EXPECT_TRUE(out.contains(folder + "/one\n") && out.contains(folder + "/two\n")) << out.constData();
+    EXPECT_FALSE(out.contains(lookalike));
 }
 
 TEST(DuplicatesCommand, JsonKeepsEveryByteOfANameAndExitStatusesFollowTheResult)
 {
     QTemporaryDir dir;
     const QByteArray odd = QFile::encodeName(dir.path()) + "/bad\xff name";
+    const RemoveByBytes cleanup{{odd}, {}};
     for (const QByteArray& path : {odd, QFile::encodeName(dir.path()) + "/plain"}) {
         FILE* out = std::fopen(path.constData(), "wb");
         ASSERT_NE(out, nullptr);

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 
 #include <optional>
+#include <set>
+#include <sys/stat.h>
 
 namespace ReferenceSearch {
 namespace {
@@ -19,7 +21,18 @@ struct Record {
     quint64 size = 0;
     quint64 md5 = 0;
     quint64 md5_1k = 0;
+    bool isLink = false; // read through the link it would be another file than the one listed
 };
+
+using Identity = std::pair<quint64, quint64>;
+
+std::optional<Identity> identity(const QByteArray& path, bool followLink)
+{
+    struct stat st;
+    if ((followLink ? ::stat(path.constData(), &st) : ::lstat(path.constData(), &st)) != 0)
+        return std::nullopt;
+    return Identity{quint64(st.st_dev), quint64(st.st_ino)};
+}
 
 std::optional<quint64> digest(const QByteArray& path, qint64 limit)
 {
@@ -35,6 +48,8 @@ std::optional<quint64> digest(const QByteArray& path, qint64 limit)
 
 bool full(Record& r)
 {
+    if (r.isLink)
+        return false;
     if (r.md5)
         return true;
     auto d = digest(r.path, -1);
@@ -44,6 +59,8 @@ bool full(Record& r)
 
 bool firstKilobyte(Record& r)
 {
+    if (r.isLink)
+        return false;
     if (r.md5_1k)
         return true;
     auto d = digest(r.path, 1024);
@@ -123,7 +140,11 @@ bool compareDir(Bundle& a, Bundle& b)
 QList<QList<QByteArray>> bundlePhase(const QList<QByteArray>& paths)
 {
     QList<Bundle> remaining;
+    std::set<Identity> seen; // a bundle reached by two paths is one bundle, found by the first
     for (const QByteArray& p : paths) {
+        const auto id = identity(p, true);
+        if (!id || !seen.insert(*id).second)
+            continue;
         Bundle b;
         b.path = p;
         QDirIterator it(QFile::decodeName(p), QDir::Files | QDir::Hidden | QDir::System,
@@ -164,8 +185,15 @@ Result run(const QString& root)
     QList<QByteArray> bundles;
     DupFixture::walk(root, files, bundles);
     QList<Record> records;
-    for (const auto& f : files)
-        records << Record{f->filePathName, f->fileSize, 0, 0};
+    std::set<Identity> seen; // a file reached by two paths is one file, found by the first
+    for (const auto& f : files) {
+        const auto id = identity(f->filePathName, false);
+        if (id && !seen.insert(*id).second)
+            continue;
+        struct stat st;
+        const bool isLink = ::lstat(f->filePathName.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+        records << Record{f->filePathName, f->fileSize, 0, 0, isLink};
+    }
     return {filePhase(records), bundlePhase(bundles)};
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The duplicate search written plainly, one reference file at a time against every remaining
-// candidate, with its own digests (whole reads, one byte per CRC step). The engine must give
-// exactly its results.
+// candidate, with its own digests (whole reads, one byte per CRC step). A file or bundle reached by
+// several paths counts once, by its first path in walk order; a listed link is never read through.
+// The engine must give exactly its results.
 
 #include <QByteArray>
 #include <QList>

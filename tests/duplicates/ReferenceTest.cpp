@@ -1,14 +1,18 @@
-// The engine against the plain one-file-at-a-time search on random trees: same groups, same
-// members, same order, whatever the number of worker threads.
+// The engine against the plain one-file-at-a-time search on random trees (some with second paths
+// to the same files and bundles): same groups, same members, same order, whatever the number of
+// worker threads.
 
 #include "DupFixture.h"
 #include "ReferenceSearch.h"
 
-#include "tools/duplicates/DuplicateFilesOpt.h"
+#include "tests/support/TestEnv.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -60,32 +64,18 @@ void makeTree(const QString& root, quint32 seed)
             DupFixture::put(root, app + QStringLiteral("/Contents/%1").arg(name), content);
         }
     }
-}
-
-struct EngineResult {
-    QList<QByteArray> files;
-    QList<QList<QByteArray>> bundles;
-};
-
-EngineResult runEngine(const QString& root, int threads)
-{
-    DuplicateFilesOpt opt;
-    opt.setThreadCount(threads);
-    opt.beginSearchAtPath(root, 0);
-    EngineResult r;
-    duplicateFind::FileList files;
-    QList<duplicateFind::AppGroup> apps;
-    opt.search()->getAllDuplicateFile(files);
-    opt.search()->getAllAppDuplicateDir(apps);
-    for (const auto& f : files)
-        r.files << f->filePathName;
-    for (const auto& g : apps) {
-        QList<QByteArray> paths;
-        for (const auto& a : g)
-            paths << a->DirectoryPathName;
-        r.bundles << paths;
+    // Second paths to files and bundles: hard links, links to folders inside, a loop.
+    const QStringList kinds = {"hard", "inner", "loop", "none"};
+    const QString kind = kinds[int(rng.bounded(int(kinds.size())))];
+    if (kind == "hard") {
+        const QString from = root + QStringLiteral("/a/hard-source");
+        DupFixture::put(root, "a/hard-source", body(8));
+        ::link(QFile::encodeName(from).constData(), QFile::encodeName(root + "/c/hard-link").constData());
+    } else if (kind == "inner") {
+        TestEnv::symlink(root + "/a", root + "/inner");
+    } else if (kind == "loop") {
+        TestEnv::symlink(".", root + "/loop");
     }
-    return r;
 }
 
 } // namespace
@@ -99,7 +89,7 @@ TEST(EngineVersusReference, RandomTreesGiveTheSameGroupsInTheSameOrder)
         const ReferenceSearch::Result expected = ReferenceSearch::run(dir.path());
         ASSERT_FALSE(expected.files.isEmpty()) << "seed " << seed << " made no duplicates";
         for (int threads : {1, 4}) {
-            const EngineResult got = runEngine(dir.path(), threads);
+            const DupFixture::Found got = DupFixture::search(dir.path(), threads);
             EXPECT_EQ(got.files, expected.files) << "seed " << seed << ", " << threads << " threads";
             EXPECT_EQ(got.bundles, expected.bundles) << "seed " << seed << ", " << threads << " threads";
         }

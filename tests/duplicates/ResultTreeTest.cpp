@@ -2,6 +2,7 @@
 
 #include "tools/duplicates/DuplicateFilesOpt.h"
 #include "tools/duplicates/SimpleTreeNode.h"
+#include "tools/duplicates/crc.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -146,4 +147,35 @@ TEST(ResultTree, SortsOrderGroupsAndTheLeavesOfEveryGroup)
     }
     root->acendingSortName();
     EXPECT_EQ(names(root->childAtIndex(1)), (QStringList{"/Y", "/y", "/z"})); // case-sensitive
+}
+
+TEST(ResultTree, NeighbouringGroupsWithOneCrcButTwoSizesStayTwoGroups)
+{
+    QTemporaryDir dir;
+    const QByteArray small = DupFixture::bytes(96, 21);
+    const uint64_t shared = crc::updateBytewise(
+        crc::kStart, reinterpret_cast<const unsigned char*>(small.constData()), size_t(small.size()));
+    const QByteArray large = DupFixture::withCrc(DupFixture::bytes(91, 22), shared);
+    ASSERT_EQ(large.size(), 99);
+    for (const char* name : {"s1", "s2"})
+        put(dir.path(), name, small);
+    for (const char* name : {"l1", "l2"})
+        put(dir.path(), name, large);
+
+    DuplicateFilesOpt opt;
+    opt.beginSearchAtPath(dir.path(), 0);
+    duplicateFind::FileList flat;
+    opt.search()->getAllDuplicateFile(flat);
+    ASSERT_EQ(flat.size(), 4);
+    EXPECT_EQ(flat[0]->md5, flat[3]->md5); // the crafted collision: one CRC for both sizes
+
+    TreeNode::Ptr root;
+    ASSERT_TRUE(opt.getDuplicateFiles(root));
+    ASSERT_EQ(root->numberOfChildren(), 2);
+    for (const TreeNode::Ptr& group : root->children()) {
+        ASSERT_EQ(group->numberOfChildren(), 2);
+        const uint64_t size = simpleData(group->firstChild())->fileSize;
+        EXPECT_EQ(simpleData(group->lastChild())->fileSize, size);
+        EXPECT_EQ(simpleData(group)->fileSize, 2 * size);
+    }
 }

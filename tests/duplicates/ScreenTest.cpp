@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -265,4 +266,47 @@ TEST_F(ScreenTest, LongPathIsShortenedAndStoppingReturnsToTheStartPage)
         [&] { return screen->isSearchFinished() && currentPage() == screen->startView(); }, 20000));
     QTest::qWait(20);
     EXPECT_EQ(currentPage(), screen->startView());
+}
+
+TEST_F(ScreenTest, SelectAllAndCategoriesAreBlockedWhileARemovalRuns)
+{
+    for (const char* name : {"a/p.png", "b/p.png", "c/p.png"})
+        put(root(), name, "picture bytes");
+    put(root(), "k1.txt", "kept pair");
+    put(root(), "k2.txt", "kept pair");
+    search(root());
+    screen->setAllSelectOrNoSelect(true);
+    const QList<TreeNode::Ptr> checked = screen->allSelectNumArr();
+    ASSERT_EQ(checked.size(), 3);
+
+    // The remover holds its first removal until the clicks below are done.
+    QSemaphore entered, release;
+    screen->setRemover([&](const QByteArray& path) {
+        entered.release();
+        release.acquire();
+        return QFile::remove(QFile::decodeName(path));
+    });
+    screen->removeBtnClicked();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.available() > 0; }, 20000));
+
+    auto* selectAll = screen->detailView()->findChild<SelectAllButton*>("selectAll");
+    ASSERT_NE(selectAll, nullptr);
+    selectAll->click();
+    for (int s = 0; s <= 6; ++s) {
+        auto* segment = screen->detailView()->findChild<QAbstractButton*>(QStringLiteral("segment%1").arg(s));
+        ASSERT_NE(segment, nullptr);
+        segment->click();
+    }
+    EXPECT_EQ(screen->treeData(), screen->allTreeNode());
+    EXPECT_EQ(screen->allSelectNumArr(), checked);
+    EXPECT_EQ(screen->selectAllState(), State::Some);
+    EXPECT_FALSE(selectAll->isEnabled());
+    if (qEnvironmentVariableIsSet("BRINDLE_DUP_SHOT"))
+        m_module->getView()->grab().save(qEnvironmentVariable("BRINDLE_DUP_SHOT") + ".removing.png");
+
+    release.release(int(checked.size()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isRemoving(); }, 20000));
+    EXPECT_TRUE(selectAll->isEnabled());
+    EXPECT_TRUE(screen->allSelectNumArr().isEmpty());
+    EXPECT_EQ(screen->allTreeNode()->numberOfChildren(), 0); // one copy of each group is left
 }

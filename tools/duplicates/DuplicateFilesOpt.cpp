@@ -95,10 +95,14 @@ bool DuplicateFilesOpt::getDuplicateFiles(TreeNode::Ptr& root)
         tree->appendChild(groupNode);
     }
 
-    // Runs of equal digests; a run r1..rn becomes the leaves r2..rn, r1.
+    // Runs of one size and equal digests; a run r1..rn becomes the leaves r2..rn, r1. Neighbouring
+    // groups of different sizes can share a CRC: the size (and each digest) change starts a new run.
+    auto sameGroup = [](const fileAttrbItem& a, const fileAttrbItem& b) {
+        return a.fileSize == b.fileSize && a.md5_1k == b.md5_1k && a.md5 == b.md5;
+    };
     for (qsizetype start = 0; start < m_findArray.size();) {
         qsizetype end = start + 1;
-        while (end < m_findArray.size() && m_findArray[end]->md5 == m_findArray[start]->md5)
+        while (end < m_findArray.size() && sameGroup(*m_findArray[end], *m_findArray[start]))
             ++end;
         const fileAttrbItem& first = *m_findArray[start];
         const QString name = first.name();

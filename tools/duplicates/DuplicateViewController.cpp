@@ -1,6 +1,5 @@
 #include "tools/duplicates/DuplicateViewController.h"
 
-#include "exec/FastCleanFileNode.h"
 #include "tools/duplicates/SameFileDeleteViewController.h"
 
 #include <QStackedWidget>
@@ -9,8 +8,6 @@ DuplicateViewController::DuplicateViewController(QWidget* parent)
     : QObject(parent), m_view(new QStackedWidget(parent)), m_screen(new SameFileDeleteViewController(m_view))
 {
     m_view->setObjectName(QStringLiteral("DuplicateViewController"));
-    // Removal as everywhere else: plainly, then with administrator rights when that fails.
-    m_screen->setRemover([](const QByteArray& path) { return FastCleanFileNode::shareInstall()->removeFile(path); });
     m_view->addWidget(m_screen->startView());
     m_view->addWidget(m_screen->progressageView());
     m_view->addWidget(m_screen->detailView());

@@ -9,16 +9,19 @@
 
 #include <deque>
 #include <map>
+#include <unordered_set>
 
 namespace {
 
-// Every non-folder entry below folder (links to folders count as folders and are not entered).
-bool listFiles(const QByteArray& folder, AppAttrbItem& item)
+// Every non-folder entry below the open folder fd, whose path is folder (links to folders count as
+// folders and are not entered). Takes fd over.
+bool listFiles(int fd, const QByteArray& folder, AppAttrbItem& item)
 {
-    DIR* dir = opendir(folder.constData());
-    if (!dir)
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
         return false;
-    const int fd = dirfd(dir);
+    }
     bool ok = true;
     while (dirent* entry = readdir(dir)) {
         const char* name = entry->d_name;
@@ -29,7 +32,8 @@ bool listFiles(const QByteArray& folder, AppAttrbItem& item)
         if (fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (S_ISDIR(own.st_mode)) {
-            ok = listFiles(path, item) && ok;
+            const int sub = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            ok = (sub >= 0 && listFiles(sub, path, item)) && ok;
             continue;
         }
         struct stat target;
@@ -53,9 +57,9 @@ QString FindDuplicateApp::currentSearchFile() const
     return DupPath::decode(m_CurrentSearchFile);
 }
 
-bool FindDuplicateApp::getAllFilePathName(AppAttrbItem& item)
+bool FindDuplicateApp::getAllFilePathName(AppAttrbItem& item, int fd)
 {
-    if (!listFiles(item.DirectoryPathName, item))
+    if (!listFiles(fd, item.DirectoryPathName, item))
         return false;
     item.m_state1k.assign(size_t(item.AllFileInDirectory.size()), 0);
     item.m_stateFull.assign(size_t(item.AllFileInDirectory.size()), 0);
@@ -65,11 +69,22 @@ bool FindDuplicateApp::getAllFilePathName(AppAttrbItem& item)
 void FindDuplicateApp::InitInputAppDirectory(const QList<QByteArray>& bundlePaths)
 {
     m_AppCount = int(bundlePaths.size());
+    // One bundle reached by two paths (a link to it inside the searched folder, a bind mount) is
+    // one bundle: the first path is kept.
+    std::unordered_set<std::pair<uint64_t, uint64_t>, DupPath::PairHash> seen;
     for (const QByteArray& path : bundlePaths) {
+        const int fd = DupPath::open(path, O_RDONLY | O_DIRECTORY);
+        struct stat st;
+        if (fd < 0 || fstat(fd, &st) != 0 ||
+            !seen.insert({uint64_t(st.st_dev), uint64_t(st.st_ino)}).second) {
+            if (fd >= 0)
+                close(fd);
+            continue;
+        }
         auto item = std::make_shared<AppAttrbItem>();
         item->DirectoryPathName = path;
         item->DirectoryName = DupPath::lastComponent(path);
-        if (getAllFilePathName(*item))
+        if (getAllFilePathName(*item, fd))
             m_AllAppItem.append(std::move(item));
     }
 }

@@ -28,7 +28,8 @@ public:
 
 private:
     void InitInputAppDirectory(const QList<QByteArray>& bundlePaths);
-    static bool getAllFilePathName(AppAttrbItem& item);
+    // Fills item from its bundle folder, open as fd (taken over).
+    static bool getAllFilePathName(AppAttrbItem& item, int fd);
     bool ensure1k(AppAttrbItem& item, int index);
     bool ensureFull(AppAttrbItem& item, int index);
 

@@ -3,9 +3,9 @@
 #include "app/CommUti.h"
 #include "app/GuiUtils.h"
 #include "app/WorkPool.h"
+#include "exec/FastCleanFileNode.h"
 #include "platform/Platform.h"
 #include "tools/duplicates/DuplicateDropArea.h"
-#include "tools/duplicates/DuplicateRemover.h"
 #include "widgets/ImageLib.h"
 #include "widgets/MarkSureDeleteWC.h"
 #include "widgets/SelectAllButton.h"
@@ -38,7 +38,9 @@ const char* kPlainButton =
     " border-radius: 4px; padding: 6px 18px; } QPushButton:disabled { color: #BBBBBB; }";
 const char* kSegment =
     "QPushButton { background: white; color: #666666; border: 1px solid #DDDDDD; padding: 4px 12px; }"
-    " QPushButton:checked { background: #4EBB47; color: white; border-color: #4EBB47; }";
+    " QPushButton:checked { background: #4EBB47; color: white; border-color: #4EBB47; }"
+    " QPushButton:disabled { color: #BBBBBB; }"
+    " QPushButton:checked:disabled { background: #A7DDA3; color: white; border-color: #A7DDA3; }";
 
 QLabel* label(const QString& text, int pixelSize, QWidget* parent, const char* color = "#666666")
 {
@@ -87,8 +89,9 @@ QString shortPath(const QString& path)
 SameFileDeleteViewController::SameFileDeleteViewController(QWidget* parent)
     : QObject(parent), m_searchPath(platform::current().paths().homePath())
 {
+    // The program's one removal of a chosen item: plainly, then with administrator rights.
     m_remover = [](const QByteArray& path) {
-        return DuplicateRemover::removePath(path);
+        return FastCleanFileNode::shareInstall()->removeFile(path);
     };
     m_ask = [this](const QString& question) {
         QMessageBox box(QMessageBox::Question, QString(), question, QMessageBox::NoButton, m_detailView);
@@ -389,7 +392,8 @@ void SameFileDeleteViewController::searchBtnClicked()
     auto opt = std::make_shared<DuplicateFilesOpt>();
     m_duplicateOpt = opt;
     const QByteArray path = DupPath::encode(m_searchPath);
-    m_searchWatcher.setFuture(QtConcurrent::run(longWorkPool(), [opt, path] { opt->beginSearchAtPath(path, 0); }));
+    m_searchWatcher.setFuture(
+        QtConcurrent::run(longWorkPool(), [opt, path] { opt->beginSearchAtPath(path, 0); }));
     m_newTimer.start();
 }
 
@@ -549,7 +553,9 @@ void SameFileDeleteViewController::constructSubtrees()
 
 void SameFileDeleteViewController::segmentSelect(int segment)
 {
-    if (segment < 0 || segment > 6)
+    // While removing, the worker goes through what was checked when it began: the shown tree and
+    // its check marks stay as they are until it ends.
+    if (segment < 0 || segment > 6 || m_removing)
         return;
     m_remberWitchSelect = segment;
     if (m_segments->button(segment))
@@ -691,7 +697,7 @@ void SameFileDeleteViewController::setRemoveButtonState()
 
 void SameFileDeleteViewController::setAllSelectOrNoSelect(bool on)
 {
-    if (!m_treeData || m_treeData->numberOfChildren() == 0)
+    if (!m_treeData || m_treeData->numberOfChildren() == 0 || m_removing)
         return;
     for (const TreeNode::Ptr& group : m_treeData->children()) {
         if (on)
@@ -781,6 +787,7 @@ void SameFileDeleteViewController::removeBtnClicked()
     if (m_allSelectNumArr.isEmpty() || m_removing || !m_confirmRemoval())
         return;
     m_removing = true;
+    setSelectionEnabled(false);
     QTimer::singleShot(m_removeDelay, this, [this] {
         m_searchButton->setEnabled(false);
         m_removeButton->setEnabled(false);
@@ -788,7 +795,8 @@ void SameFileDeleteViewController::removeBtnClicked()
         m_delNodesArr.clear();
         m_removeItem->show();
         const QList<TreeNode::Ptr> leaves = m_allSelectNumArr;
-        m_removeWatcher.setFuture(QtConcurrent::run(longWorkPool(), [this, leaves] { deleteDupFiles(leaves); }));
+        m_removeWatcher.setFuture(
+            QtConcurrent::run(longWorkPool(), [this, leaves] { deleteDupFiles(leaves); }));
     });
 }
 
@@ -869,6 +877,7 @@ void SameFileDeleteViewController::deleteFinished()
     const bool someFailed = !m_allSelectNumArr.isEmpty();
     m_delNodesArr.clear();
     m_removing = false;
+    setSelectionEnabled(true);
     if (someFailed)
         m_inform(QStringLiteral("某些需要管理员权限的文件无法删除！"));
     changeAllSelectCheckBoxState();
@@ -881,6 +890,13 @@ void SameFileDeleteViewController::deleteFinished()
     m_folderButton->setEnabled(true);
     setRemoveButtonState();
     setSelectCount();
+}
+
+void SameFileDeleteViewController::setSelectionEnabled(bool enabled)
+{
+    m_selectAll->setEnabled(enabled);
+    for (QAbstractButton* segment : m_segments->buttons())
+        segment->setEnabled(enabled);
 }
 
 void SameFileDeleteViewController::updateCheckBox()

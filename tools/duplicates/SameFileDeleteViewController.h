@@ -41,7 +41,7 @@ public:
     QWidget* progressageView() const { return m_progressView; }
     QWidget* detailView() const { return m_detailView; }
 
-    // Seams: the removal (plain removal unless replaced), the last-copy question, the removal
+    // Seams: the removal (the program's shared remover unless replaced), the last-copy question, the removal
     // confirmation and the message after a partly failed removal.
     void setRemover(Remover remover) { m_remover = std::move(remover); }
     void setAsker(Asker asker) { m_ask = std::move(asker); }
@@ -120,6 +120,8 @@ private:
     void deleteDupFiles(const QList<TreeNode::Ptr>& leaves);
     void expandFirstGroup();
     void afterCheckChange();
+    // The select-all box and the category buttons (blocked while a removal runs).
+    void setSelectionEnabled(bool enabled);
 
     QString m_searchPath;
     std::shared_ptr<DuplicateFilesOpt> m_duplicateOpt;

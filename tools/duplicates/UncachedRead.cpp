@@ -1,5 +1,7 @@
 #include "tools/duplicates/UncachedRead.h"
 
+#include "tools/duplicates/fileAttrbItem.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -65,7 +67,7 @@ bool UncachedRead::open(const QByteArray& path, uint64_t watchLength)
 {
     if (m_fd >= 0)
         ::close(m_fd);
-    m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    m_fd = DupPath::open(path, O_RDONLY);
     if (m_fd < 0)
         return false;
     m_position = 0;
@@ -132,12 +134,16 @@ long UncachedRead::read(void* buffer, size_t length)
     return n;
 }
 
-bool UncachedRead::currentSize(uint64_t* size) const
+bool UncachedRead::currentSize(uint64_t* size, uint64_t* device, uint64_t* inode) const
 {
     struct stat st;
     if (m_fd < 0 || fstat(m_fd, &st) != 0)
         return false;
     *size = uint64_t(st.st_size);
+    if (device)
+        *device = uint64_t(st.st_dev);
+    if (inode)
+        *inode = uint64_t(st.st_ino);
     return true;
 }
 

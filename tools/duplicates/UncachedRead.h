@@ -15,8 +15,8 @@ public:
     UncachedRead& operator=(const UncachedRead&) = delete;
     ~UncachedRead();
 
-    // Opens read-only; false (errno set) on failure. The first open of a file also notes which of
-    // its first `watchLength` bytes are cached; reopening keeps that note.
+    // Opens read-only (any path length); false (errno set) on failure. The first open of a file also notes
+    // which of its first `watchLength` bytes are cached; reopening keeps that note.
     bool open(const QByteArray& path, uint64_t watchLength);
     // A fresh descriptor for the same file (positioned at 0); the residency note carries over.
     bool reopen(const QByteArray& path);
@@ -29,8 +29,8 @@ public:
     long read(void* buffer, size_t length);
 
     int fd() const { return m_fd; }
-    // The size of the open file.
-    bool currentSize(uint64_t* size) const;
+    // The size of the open file, and which file it is when asked.
+    bool currentSize(uint64_t* size, uint64_t* device = nullptr, uint64_t* inode = nullptr) const;
 
 private:
     void dropUpTo(uint64_t end);

@@ -15,6 +15,24 @@ uint64_t algorithm::getFileSize(const QByteArray& path)
     return lstat(path.constData(), &st) == 0 ? uint64_t(st.st_size) : 0;
 }
 
+namespace {
+
+// The file opened is the one the walk saw: not the target of a link listed as itself, nor a file
+// put in its place since. Records without an identity (bundle members) are not held to one.
+struct Opened {
+    uint64_t size = 0, device = 0, inode = 0;
+
+    bool read(const UncachedRead& file) { return file.currentSize(&size, &device, &inode); }
+    bool isThe(const fileAttrbItem& item, bool checkSize) const
+    {
+        if (checkSize && size != item.fileSize)
+            return false;
+        return item.inode == 0 || (device == item.device && inode == item.inode);
+    }
+};
+
+} // namespace
+
 bool algorithm::getMD5_1K(fileAttrbItem& item)
 {
     UncachedRead file;
@@ -22,11 +40,11 @@ bool algorithm::getMD5_1K(fileAttrbItem& item)
         blog("open file:%@ failed", item.path());
         return false;
     }
-    uint64_t size = 0;
-    if (!file.currentSize(&size) || (m_checkSize && size != item.fileSize))
+    Opened opened;
+    if (!opened.read(file) || !opened.isThe(item, m_checkSize))
         return false;
     file.noReadAhead();
-    const size_t want = size_t(std::min<uint64_t>(size, 1024));
+    const size_t want = size_t(std::min<uint64_t>(opened.size, 1024));
     size_t got = 0;
     while (got < want) {
         const long n = file.read(m_Buf.get() + got, want - got);
@@ -48,12 +66,13 @@ bool algorithm::getMD5(fileAttrbItem& item)
         blog("open file :%@ failed", item.path());
         return false;
     }
-    uint64_t size = 0;
-    if (!file.currentSize(&size)) {
+    Opened opened;
+    if (!opened.read(file)) {
         blog("open file failed:%@", item.path());
         return false;
     }
-    if (size == 0 || (m_checkSize && size != item.fileSize))
+    const uint64_t size = opened.size;
+    if (size == 0 || !opened.isThe(item, m_checkSize))
         return false;
 
     uint64_t value = crc::kStart;

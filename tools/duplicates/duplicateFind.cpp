@@ -3,10 +3,12 @@
 #include "app/Log.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <functional>
-#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -42,13 +44,6 @@ void parallelFor(const std::vector<int>& tasks, int threads, const std::atomic<b
     for (std::thread& t : pool)
         t.join();
 }
-
-struct PairHash {
-    size_t operator()(const std::pair<uint64_t, uint64_t>& p) const
-    {
-        return std::hash<uint64_t>()(p.first * 0x9E3779B97F4A7C15ull ^ p.second);
-    }
-};
 
 } // namespace
 
@@ -109,9 +104,12 @@ void duplicateFind::getNewAppDuplicateDir(QList<AppGroup>& out, qsizetype fromIn
 
 bool duplicateFind::searchDuplicateFileAtPath(const QByteArray& path, uint64_t limittedSize)
 {
-    struct stat st;
-    if (path.isEmpty() || stat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (path.isEmpty())
         return false;
+    const int fd = DupPath::open(path, O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    close(fd);
     m_path = path;
     m_limittedSize = limittedSize;
     const bool result = _searchDuplicateFile();
@@ -139,6 +137,7 @@ bool duplicateFind::_searchDuplicateFile()
         return false;
     if (m_Stop)
         return true;
+    dropSecondPathsOfOneFile(m_allFileArray);
     if (m_allFileArray.isEmpty())
         return false;
     runFilePhase();
@@ -161,6 +160,17 @@ void duplicateFind::getDuplicateApp(const QList<QByteArray>& bundles)
         m_findDuplicateApp.reset();
     }
     m_iAppProgress = 100;
+}
+
+void duplicateFind::dropSecondPathsOfOneFile(FileList& files)
+{
+    // A file reached twice (hard links, a link to a folder inside the searched one, a bind mount)
+    // is not its own copy: removing "the other copy" would remove the only one, or free nothing.
+    std::unordered_set<std::pair<uint64_t, uint64_t>, DupPath::PairHash> seen;
+    seen.reserve(size_t(files.size()));
+    files.removeIf([&](const std::shared_ptr<fileAttrbItem>& f) {
+        return f->inode != 0 && !seen.insert({f->device, f->inode}).second;
+    });
 }
 
 bool duplicateFind::runFilePhase()
@@ -259,7 +269,7 @@ bool duplicateFind::runFilePhase()
     std::vector<Group> groups;
     for (const auto& [begin, end] : classes) {
         bool settled = true;
-        std::unordered_map<std::pair<uint64_t, uint64_t>, std::vector<int>, PairHash> byDigest;
+        std::unordered_map<std::pair<uint64_t, uint64_t>, std::vector<int>, DupPath::PairHash> byDigest;
         std::unordered_map<uint64_t, int> count1k;
         for (size_t k = begin; k < end; ++k) {
             const int i = members[k];

@@ -2,7 +2,8 @@
 // One duplicate search: the walk, the bundle phase, then the file phase, with progress.
 //
 // The file phase finds exactly the groups (and their order) of comparing each file, in walk
-// order, with every later file of its size: a group is a set of files of one size with equal
+// order, with every later file of its size (a file reached by several paths counted once, by its
+// first path): a group is a set of files of one size with equal
 // first-kilobyte and whole-content digests, listed as its later members in walk order followed by
 // its earliest member; groups come in the walk order of their earliest member. Sizes are grouped
 // in a hash map, and the digests of same-size files are computed in parallel, each file read at
@@ -43,6 +44,8 @@ public:
 private:
     bool _searchDuplicateFile();
     void getDuplicateApp(const QList<QByteArray>& bundles);
+    // Keeps the first path (in walk order) of every file; later paths of the same file go.
+    static void dropSecondPathsOfOneFile(FileList& files);
     bool runFilePhase();
     void setCurrent(const QByteArray& path);
 

@@ -121,40 +121,47 @@ void getFileList::examine(Walk& walk, int dirFd, const char* name, const QByteAr
     item->fileSize = size;
     item->filePathName = path;
     item->ModificationDate = modificationDate(st);
+    item->device = uint64_t(st.st_dev);
+    item->inode = uint64_t(st.st_ino);
     walk.files->append(std::move(item));
 }
 
-bool getFileList::getSubpathsOfDirectoryAtPath(Walk& walk, const QByteArray& folder)
+bool getFileList::getSubpathsOfDirectoryAtPath(Walk& walk, int parentFd, const char* name,
+                                               const QByteArray& folder, bool followLink)
 {
     if (m_bStopSearch)
         return false;
     setCurrentPath(folder);
-    DIR* dir = opendir(folder.constData());
+    // Relative to the open parent: no path length limit, and a folder swapped for a link since it
+    // was listed is not entered.
+    const int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
     if (!dir) {
         blog("get contents Of Directory At Path failed%@", errorText(errno));
+        if (fd >= 0)
+            close(fd);
         return false;
     }
-    const int fd = dirfd(dir);
     while (dirent* entry = readdir(dir)) {
-        const char* name = entry->d_name;
-        if (DupPath::isDotEntry(name))
+        const char* child = entry->d_name;
+        if (DupPath::isDotEntry(child))
             continue;
         unsigned char type = entry->d_type;
         if (type == DT_UNKNOWN) {
             struct stat st;
-            if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            if (fstatat(fd, child, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue; // vanished
             type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
         }
         if (type == DT_LNK)
             continue;
-        const QByteArray path = join(folder, name);
+        const QByteArray path = join(folder, child);
         if (type == DT_DIR) {
             // A folder follows its contents, and only when it could be listed.
-            if (getSubpathsOfDirectoryAtPath(walk, path))
-                examine(walk, fd, name, path, true);
+            if (getSubpathsOfDirectoryAtPath(walk, fd, child, path, false))
+                examine(walk, fd, child, path, true);
         } else {
-            examine(walk, fd, name, path, false);
+            examine(walk, fd, child, path, false);
         }
     }
     closedir(dir);
@@ -171,9 +178,12 @@ bool getFileList::getListAtPath(const QByteArray& rootPath, FileList& fileArray,
     while (root.size() > 1 && root.endsWith('/'))
         root.chop(1);
 
-    DIR* dir = opendir(root.constData());
+    const int rootFd = DupPath::open(root, O_RDONLY | O_DIRECTORY);
+    DIR* dir = rootFd >= 0 ? fdopendir(rootFd) : nullptr;
     if (!dir) {
         blog("get contents Of Directory At Path failed%@", errorText(errno));
+        if (rootFd >= 0)
+            close(rootFd);
         return false;
     }
     Walk walk;
@@ -184,7 +194,6 @@ bool getFileList::getListAtPath(const QByteArray& rootPath, FileList& fileArray,
     walk.limit = limittedSize;
     setCurrentPath(root);
 
-    const int fd = dirfd(dir);
     const bool isFilesystemRoot = root == "/";
     while (dirent* entry = readdir(dir)) {
         if (m_bStopSearch)
@@ -194,7 +203,7 @@ bool getFileList::getListAtPath(const QByteArray& rootPath, FileList& fileArray,
             continue;
         const QByteArray path = join(root, name);
         struct stat st;
-        if (fstatat(fd, name, &st, 0) != 0) { // follows links: a broken one does not exist
+        if (fstatat(rootFd, name, &st, 0) != 0) { // follows links: a broken one does not exist
             blog("directory not exsts:%@", DupPath::decode(path));
             continue;
         }
@@ -202,9 +211,9 @@ bool getFileList::getListAtPath(const QByteArray& rootPath, FileList& fileArray,
             const bool hiddenOk = m_bSearchHiddenFile || name[0] != '.';
             const bool systemOk = m_bSearchSystemDirectory || !isFilesystemRoot || !IsSystemDirectory(path);
             if (hiddenOk && systemOk)
-                getSubpathsOfDirectoryAtPath(walk, path);
+                getSubpathsOfDirectoryAtPath(walk, rootFd, name, path, true); // a link here is walked
         } else {
-            examine(walk, fd, name, path, false);
+            examine(walk, rootFd, name, path, false);
         }
     }
     closedir(dir);

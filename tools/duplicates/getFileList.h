@@ -4,7 +4,9 @@
 // whole bundles, never as loose files).
 //
 // Runs on the search worker. stopSearch() and currentPath() may be called from any thread.
-// Links below the top level are never followed; a link directly inside the root is.
+// Links below the top level are never followed; a link directly inside the root is. Folders are
+// opened relative to their open parent, so no path is too long to reach. Each candidate carries
+// its device and inode (from the one attributes read it needs anyway).
 
 #include "tools/duplicates/fileAttrbItem.h"
 
@@ -49,7 +51,9 @@ public:
 
 private:
     struct Walk;
-    bool getSubpathsOfDirectoryAtPath(Walk& walk, const QByteArray& folder);
+    // Lists the folder `name` of the open folder parentFd (its path is `folder`), depth first.
+    bool getSubpathsOfDirectoryAtPath(Walk& walk, int parentFd, const char* name, const QByteArray& folder,
+                                      bool followLink);
     void examine(Walk& walk, int dirFd, const char* name, const QByteArray& path, bool isDirectory);
     void setCurrentPath(const QByteArray& path);
 
