@@ -45,9 +45,10 @@ QStringList names(const FileNode* folder)
 struct Scan {
     RootNodeArr tree;
     EumeRoot scan;
-    explicit Scan(const QString& path, int threads = 0)
+    explicit Scan(const QString& path, int threads = 0, NodeTreeOperator::EntryHook hook = {})
     {
         scan.setThreadCount(threads);
+        scan.setEntryHook(std::move(hook));
         scan.eumeAllRootFileNodeWithRootArr(&tree, path);
     }
     void finish() { scan.waitForFinished(); }
@@ -119,6 +120,21 @@ TEST(FileNodeOrder, EqualSizesPutTheLaterInsertedFileFirstAndGrownFoldersLast)
     for (int i = 0; i < folder->childCount(); ++i)
         EXPECT_EQ(folder->child(i)->row(), i);
     FileNode::destroy(root);
+}
+
+TEST(FileNodeTree, ATreeOfAnyDepthIsFreedWithoutExhaustingTheStack)
+{
+    RootNodeArr tree;
+    tree.reset("/deep");
+    FileNode* folder = tree.root();
+    for (int level = 0; level < 300'000; ++level) {
+        FileNode* next = FileNode::create(QByteArray("d"), true);
+        folder->appendChild(next);
+        next->appendChild(FileNode::create(QByteArray("f"), false));
+        folder = next;
+    }
+    tree.reset(); // frees the 600,000 nodes
+    EXPECT_TRUE(tree.isEmpty());
 }
 
 TEST_F(ScanTest, EqualFilesFollowTheListingOrderReversed)
@@ -246,6 +262,42 @@ TEST_F(ScanTest, PauseHoldsTheWalkAndResumeFinishesIt)
     s.finish();
     EXPECT_EQ(s.tree.root()->size(), 30u);
     EXPECT_EQ(s.scan.getProgress(), 100.0f);
+}
+
+TEST_F(ScanTest, AnEntryThatVanishesDuringTheScanStillCompletesIt)
+{
+    // The walk's own hook takes the entry away just before the walk looks at it.
+    struct Case {
+        const char* name;
+        const char* path;
+    };
+    for (const Case& c : {Case{"gone.bin", "gone.bin"}, Case{"gonedir", "gonedir"}, Case{"link", "link"},
+                          Case{"inner", "keep/inner"}}) {
+        const QString root = m_dir.path() + "/" + c.name;
+        TestEnv::writeSizedFile(root + "/a", 10);
+        TestEnv::writeSizedFile(root + "/gone.bin", 20);
+        TestEnv::writeSizedFile(root + "/gonedir/x", 30);
+        TestEnv::writeSizedFile(root + "/keep/inner", 40);
+        TestEnv::symlink(root + "/a", root + "/link");
+        const QByteArray name = c.name;
+        const std::string path = (root + "/" + c.path).toStdString();
+        Scan s(root, 2, [name, path](const QByteArray& entry) {
+            if (entry == name)
+                std::filesystem::remove_all(path);
+        });
+        s.finish();
+        EXPECT_EQ(s.scan.getProgress(), 100.0f) << c.name;
+        EXPECT_FALSE(s.scan.isStopScan());
+        expectConsistent(s.tree.root());
+        const FileNode* keep = nullptr;
+        for (int i = 0; i < s.tree.count(); ++i) {
+            EXPECT_NE(s.tree.at(i)->name(), c.name);
+            if (s.tree.at(i)->name() == "keep")
+                keep = s.tree.at(i);
+        }
+        ASSERT_TRUE(keep);
+        EXPECT_EQ(keep->childCount(), c.name == QByteArray("inner") ? 0 : 1);
+    }
 }
 
 TEST_F(ScanTest, StopKeepsWhatWasScannedAndStaysBelowHundred)

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,9 +23,11 @@ struct CliRun {
     QByteArray err;
 };
 
-CliRun brindle(const QStringList& args)
+CliRun brindle(const QStringList& args,
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(BRINDLE_CLI), args);
     if (!p.waitForFinished(60000))
         return {-1, {}, "timed out"};
@@ -84,6 +87,26 @@ TEST_F(SizesCommand, TextShowsTheLargestOfEachLevelDownToTheDepth)
     EXPECT_TRUE(lines[4].endsWith("1000  " + dir + "/dir/sub/"));
     EXPECT_EQ(lines[5], "  ... 1 more");
     EXPECT_EQ(lines[6], "... 1 more");
+}
+
+TEST_F(SizesCommand, TheTreeIsFreedBeforeExit)
+{
+    // LeakSanitizer's runtime, preloaded, checks the whole process at exit.
+    QString runtime;
+    for (const QString& dir : QDir("/usr/lib").entryList({"*-linux-gnu*"}, QDir::Dirs) << QString())
+        if (QFileInfo::exists(QStringLiteral("/usr/lib/%1/liblsan.so.0").arg(dir)))
+            runtime = QDir::cleanPath(QStringLiteral("/usr/lib/%1/liblsan.so.0").arg(dir));
+    if (runtime.isEmpty())
+        GTEST_SKIP() << "liblsan.so.0 (Debian package liblsan0) is not installed";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LD_PRELOAD", runtime);
+    env.insert("LSAN_OPTIONS", "exitcode=23");
+    for (const QStringList& args :
+         {QStringList{"sizes", root}, QStringList{"sizes", root, "--threads", "1", "--json"}}) {
+        const CliRun r = brindle(args, env);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("LeakSanitizer")) << r.err.toStdString();
+    }
 }
 
 TEST_F(SizesCommand, BadInputIsRefused)
