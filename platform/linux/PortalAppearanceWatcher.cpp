@@ -97,7 +97,10 @@ PortalAppearanceWatcher::PortalAppearanceWatcher(QObject* parent) : AppearanceWa
     m_monitor->start(gsettings, {QStringLiteral("monitor"), QStringLiteral("org.gnome.desktop.interface"), kKey});
 }
 
-PortalAppearanceWatcher::~PortalAppearanceWatcher() { stopMonitor(); }
+PortalAppearanceWatcher::~PortalAppearanceWatcher()
+{
+    stopMonitor();
+}
 
 void PortalAppearanceWatcher::stopMonitor()
 {

@@ -30,9 +30,15 @@ public:
         QFile script(m_dir.filePath("gsettings"));
         script.open(QIODevice::WriteOnly);
         script.write("#!/bin/bash\n"
-                     "echo \"$*\" >> \"" + QFile::encodeName(calls()) + "\"\n"
-                     "[ \"$1\" = monitor ] && echo $$ >> \"" + QFile::encodeName(m_dir.filePath("pids")) + "\" &&\n"
-                     "    exec -a " + m_marker.toUtf8() + " tail -f /dev/null\n"
+                     "echo \"$*\" >> \"" +
+                     QFile::encodeName(calls()) +
+                     "\"\n"
+                     "[ \"$1\" = monitor ] && echo $$ >> \"" +
+                     QFile::encodeName(m_dir.filePath("pids")) +
+                     "\" &&\n"
+                     "    exec -a " +
+                     m_marker.toUtf8() +
+                     " tail -f /dev/null\n"
                      "exit 1\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
