@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -191,16 +192,17 @@ TEST_F(ScanTest, OddNamesAreKeptByteForByte)
 
 TEST_F(ScanTest, AnUnreadableFolderContributesNothing)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the super-user reads every folder";
+    // The super-user reads every folder: there the folder counts in full (the command-line test
+    // runs the same case as an unprivileged user).
+    const bool root = ::geteuid() == 0;
     TestEnv::writeSizedFile(m_dir.path() + "/locked/secret", 500);
     TestEnv::writeSizedFile(m_dir.path() + "/open/file", 7);
     ::chmod(QFile::encodeName(m_dir.path() + "/locked").constData(), 0);
     Scan s(m_dir.path());
     s.finish();
     ::chmod(QFile::encodeName(m_dir.path() + "/locked").constData(), 0755);
-    EXPECT_EQ(names(s.tree.root()), (QStringList{"open", "locked"}));
-    EXPECT_EQ(s.tree.at(1)->size(), 0u);
+    EXPECT_EQ(names(s.tree.root()), (root ? QStringList{"locked", "open"} : QStringList{"open", "locked"}));
+    EXPECT_EQ(s.tree.at(root ? 0 : 1)->size(), root ? 500u : 0u);
     EXPECT_EQ(s.scan.getProgress(), 100.0f);
 }
 
@@ -250,12 +252,12 @@ TEST_F(ScanTest, PauseHoldsTheWalkAndResumeFinishesIt)
     TestEnv::writeSizedFile(m_dir.path() + "/a/b/c", 10);
     TestEnv::writeSizedFile(m_dir.path() + "/d", 20);
     Progress::shareInit().setIsScanPause(true);
-    Scan s(m_dir.path());
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents();
-        s.scan.applyPendingChanges();
-        ::usleep(5000);
-    }
+    // Past the first entry's hook the walk can only go on through the pause.
+    auto reached = std::make_shared<QSemaphore>();
+    Scan s(m_dir.path(), 0, [reached](const QByteArray&) { reached->release(); });
+    ASSERT_TRUE(reached->tryAcquire(1, 20000));
+    QCoreApplication::processEvents();
+    s.scan.applyPendingChanges();
     EXPECT_TRUE(s.tree.isEmpty());
     EXPECT_FALSE(s.scan.isFinished());
     Progress::shareInit().isContinue();

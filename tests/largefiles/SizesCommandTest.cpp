@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -107,6 +108,34 @@ TEST_F(SizesCommand, TheTreeIsFreedBeforeExit)
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains("LeakSanitizer")) << r.err.toStdString();
     }
+}
+
+TEST_F(SizesCommand, AFolderTheUserCannotReadCountsNothing)
+{
+    // Run as an unprivileged user (the super-user reads every folder).
+    TestEnv::writeSizedFile(root + "/locked/secret", 700);
+    ::chmod(QFile::encodeName(root).constData(), 0755);
+    ::chmod(QFile::encodeName(root + "/locked").constData(), 0);
+    QStringList args{"sizes", root, "--json"};
+    QString program = QStringLiteral(BRINDLE_CLI);
+    if (::geteuid() == 0) {
+        args = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", program} + args;
+        program = QStringLiteral("setpriv");
+    }
+    QProcess p;
+    p.start(program, args);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ::chmod(QFile::encodeName(root + "/locked").constData(), 0755);
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QJsonObject top = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    EXPECT_EQ(top["bytes"].toInteger(), 9020) << "the locked folder adds nothing";
+    bool listed = false;
+    for (const QJsonValue& child : top["children"].toArray())
+        if (child.toObject()["name"].toString() == "locked") {
+            listed = true;
+            EXPECT_EQ(child.toObject()["bytes"].toInteger(), 0);
+        }
+    EXPECT_TRUE(listed);
 }
 
 TEST_F(SizesCommand, BadInputIsRefused)
