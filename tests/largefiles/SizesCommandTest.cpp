@@ -94,7 +94,8 @@ TEST_F(SizesCommand, TheTreeIsFreedBeforeExit)
 {
     // LeakSanitizer's runtime, preloaded, checks the whole process at exit.
     QString runtime;
-    for (const QString& dir : QDir("/usr/lib").entryList({"*-linux-gnu*"}, QDir::Dirs) << QString())
+    const QStringList libraryDirs = QDir("/usr/lib").entryList({"*-linux-gnu*"}, QDir::Dirs) << QString();
+    for (const QString& dir : libraryDirs)
         if (QFileInfo::exists(QStringLiteral("/usr/lib/%1/liblsan.so.0").arg(dir)))
             runtime = QDir::cleanPath(QStringLiteral("/usr/lib/%1/liblsan.so.0").arg(dir));
     if (runtime.isEmpty())
