@@ -75,14 +75,18 @@ QString LocalizedLinks::GetUrl(const QString& linkKey)
     return fallback.value(linkKey).toString();
 }
 
-bool SystemFolder::isSystemFileWithFilePath(const QString& path)
+QStringList SystemFolder::systemFilePaths()
 {
     const QString file =
         platform::current().resources().pathForResource(QStringLiteral("SystemFile"), QStringLiteral("plist"));
     const QVariantMap list = readResourceDictionary(file);
-    for (auto it = list.cbegin(); it != list.cend(); ++it) {
-        if (it.value().toString() == path)
-            return true;
-    }
-    return false;
+    QStringList paths;
+    for (auto it = list.cbegin(); it != list.cend(); ++it)
+        paths << it.value().toString();
+    return paths;
+}
+
+bool SystemFolder::isSystemFileWithFilePath(const QString& path)
+{
+    return systemFilePaths().contains(path);
 }

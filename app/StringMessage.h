@@ -6,6 +6,7 @@
 // installation still shows its new links and build number).
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class StringMessage {
@@ -31,4 +32,6 @@ class SystemFolder {
 public:
     // True when the protected-path list "SystemFile" holds exactly this path (no normalisation).
     static bool isSystemFileWithFilePath(const QString& path);
+    // The paths of that list, read afresh.
+    static QStringList systemFilePaths();
 };

@@ -1,5 +1,5 @@
-// brindle junk [--json]: runs the junk scan and prints the five categories in order with their
-// items. The scan only reads.
+// brindle junk [--json] [-0]: runs the junk scan and prints the five categories in order with their
+// items. The scan only reads. -0 ends each line with a NUL instead of a newline.
 
 #include "cli/CliCommand.h"
 #include "cli/JsonWriter.h"
@@ -51,15 +51,15 @@ QByteArray json(const QList<TCTreeNodePtr>& categories)
 }
 
 // One block per category: a heading line, then one line per item, paths as their exact bytes.
-QByteArray text(const QList<TCTreeNodePtr>& categories)
+QByteArray text(const QList<TCTreeNodePtr>& categories, char end)
 {
     QByteArray out;
     for (const TCTreeNodePtr& c : categories) {
         out += c->title.toUtf8() + "  " + c->size.toUtf8() + " (" + QByteArray::number(c->byte) + " bytes, " +
-               QByteArray::number(c->detailChildren.size()) + " items)\n";
+               QByteArray::number(c->detailChildren.size()) + " items)" + end;
         for (const TCTreeNodePtr& item : c->detailChildren) {
             out += "  " + (item->selectState == 1 ? QByteArray("[x] ") : QByteArray("[ ] ")) +
-                   item->size.toUtf8().rightJustified(12) + "  " + item->nativePath + '\n';
+                   item->size.toUtf8().rightJustified(12) + "  " + item->nativePath + end;
         }
     }
     return out;
@@ -70,13 +70,18 @@ QByteArray text(const QList<TCTreeNodePtr>& categories)
 int runJunk(const QStringList& args)
 {
     bool asJson = false;
+    bool nul = false;
     for (const QString& a : args) {
         if (a == QLatin1String("--json"))
             asJson = true;
+        else if (a == QLatin1String("-0") || a == QLatin1String("--null"))
+            nul = true;
         else
             return cliUsageError(junkCommand(), QStringLiteral("junk: unexpected argument %1").arg(a));
     }
+    if (asJson && nul)
+        return cliUsageError(junkCommand(), QStringLiteral("junk: --json and -0 exclude each other"));
     const QList<TCTreeNodePtr> categories = FastCleanScanFile::shareInstall().beginScan();
-    cliWrite(asJson ? json(categories) : text(categories));
+    cliWrite(asJson ? json(categories) : text(categories, nul ? '\0' : '\n'));
     return 0;
 }

@@ -1,19 +1,16 @@
-// brindle sizes DIR [--top N] [--depth D] [--threads T] [--json]
+// brindle sizes DIR [--top N] [--depth D] [--threads T] [--json] [-0]
 //
 // Scans DIR with the large-file finder's engine and prints the N largest entries of each level
 // down to depth D (default: 10 entries, depth 1), every level in the outline's order. With --json
-// and neither --top nor --depth, the whole tree.
+// and neither --top nor --depth, the whole tree. -0 ends each line with a NUL instead of a newline.
 
 #include "app/CommUti.h"
+#include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "cli/JsonWriter.h"
 #include "tools/largefiles/EumeRoot.h"
 #include "tools/largefiles/FileNode.h"
 #include "tools/largefiles/RootNodeArr.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <climits>
 #include <sys/stat.h>
@@ -28,7 +25,10 @@ const CliCommand& command()
     Q_UNREACHABLE();
 }
 
-bool readCount(const QStringList& args, qsizetype& i, int minimum, int* out, QString* error)
+// More walkers than this only wait on the file system (and each costs a thread).
+constexpr int kMaxThreads = 256;
+
+bool readCount(const QStringList& args, qsizetype& i, int minimum, int maximum, int* out, QString* error)
 {
     const QString option = args[i];
     if (i + 1 >= args.size()) {
@@ -37,15 +37,20 @@ bool readCount(const QStringList& args, qsizetype& i, int minimum, int* out, QSt
     }
     bool ok = false;
     const int value = args[++i].toInt(&ok);
-    if (!ok || value < minimum) {
-        *error = QStringLiteral("%1: expected a whole number of at least %2").arg(option).arg(minimum);
+    if (!ok || value < minimum || value > maximum) {
+        *error = maximum == INT_MAX
+                     ? QStringLiteral("%1: expected a whole number of at least %2").arg(option).arg(minimum)
+                     : QStringLiteral("%1: expected a whole number from %2 to %3")
+                           .arg(option)
+                           .arg(minimum)
+                           .arg(maximum);
         return false;
     }
     *out = value;
     return true;
 }
 
-void writeText(QByteArray& out, const FileNode* folder, int level, int top, int depth)
+void writeText(QByteArray& out, const FileNode* folder, int level, int top, int depth, char end)
 {
     const int shown = std::min(folder->childCount(), top);
     for (int row = 0; row < shown; ++row) {
@@ -56,12 +61,13 @@ void writeText(QByteArray& out, const FileNode* folder, int level, int top, int 
         out += node->pathBytes();
         if (node->isDirectory())
             out += '/';
-        out += '\n';
+        out += end;
         if (level + 1 < depth)
-            writeText(out, node, level + 1, top, depth);
+            writeText(out, node, level + 1, top, depth, end);
     }
     if (shown < folder->childCount())
-        out += QByteArray(level * 2, ' ') + "... " + QByteArray::number(folder->childCount() - shown) + " more\n";
+        out += QByteArray(level * 2, ' ') + "... " + QByteArray::number(folder->childCount() - shown) +
+               " more" + end;
 }
 
 void writeJson(JsonWriter& json, const FileNode* folder, int level, int top, int depth)
@@ -87,6 +93,7 @@ int runSizes(const QStringList& args)
 {
     QString dir;
     bool json = false;
+    bool nul = false;
     int top = -1;
     int depth = -1;
     int threads = 0;
@@ -95,14 +102,16 @@ int runSizes(const QStringList& args)
         const QString& a = args[i];
         if (a == QLatin1String("--json")) {
             json = true;
+        } else if (a == QLatin1String("-0") || a == QLatin1String("--null")) {
+            nul = true;
         } else if (a == QLatin1String("--top")) {
-            if (!readCount(args, i, 1, &top, &error))
+            if (!readCount(args, i, 1, INT_MAX, &top, &error))
                 return cliUsageError(command(), error);
         } else if (a == QLatin1String("--depth")) {
-            if (!readCount(args, i, 1, &depth, &error))
+            if (!readCount(args, i, 1, INT_MAX, &depth, &error))
                 return cliUsageError(command(), error);
         } else if (a == QLatin1String("--threads")) {
-            if (!readCount(args, i, 1, &threads, &error))
+            if (!readCount(args, i, 1, kMaxThreads, &threads, &error))
                 return cliUsageError(command(), error);
         } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
             return cliUsageError(command(), QStringLiteral("unknown option %1").arg(a));
@@ -114,8 +123,10 @@ int runSizes(const QStringList& args)
     }
     if (dir.isEmpty())
         return cliUsageError(command(), QStringLiteral("missing folder"));
+    if (json && nul)
+        return cliUsageError(command(), QStringLiteral("--json and -0 exclude each other"));
 
-    const QByteArray path = QFile::encodeName(QDir::cleanPath(QFileInfo(dir).absoluteFilePath()));
+    const QByteArray path = cliAbsolutePath(dir);
     struct stat st;
     if (lstat(path.constData(), &st) != 0) {
         std::fprintf(stderr, "brindle: %s: no such file or folder\n", path.constData());
@@ -127,9 +138,7 @@ int runSizes(const QStringList& args)
     if (depth < 0)
         depth = whole ? INT_MAX : 1;
 
-    // The process ends right after printing: freeing the tree node by node would only cost time.
-    auto* kept = new RootNodeArr;
-    RootNodeArr& tree = *kept;
+    RootNodeArr tree;
     EumeRoot scan;
     if (threads == 1) {
         scan.scanHere(&tree, path);
@@ -149,9 +158,10 @@ int runSizes(const QStringList& args)
         writer.endObject();
         cliWrite(writer.data() + '\n');
     } else {
-        QByteArray out = CommUti::convertVolSpace(root->size()).toUtf8() + "  " + QByteArray::number(root->size()) +
-                         " bytes  " + tree.rootPath() + "\n";
-        writeText(out, root, 0, top, depth);
+        const char end = nul ? '\0' : '\n';
+        QByteArray out = CommUti::convertVolSpace(root->size()).toUtf8() + "  " +
+                         QByteArray::number(root->size()) + " bytes  " + tree.rootPath() + end;
+        writeText(out, root, 0, top, depth, end);
         cliWrite(out);
     }
     return 0;

@@ -3,6 +3,7 @@
 //   brindle [--platform linux|macos] [--sysroot DIR] COMMAND [ARGS...]
 //   brindle --help
 
+#include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "platform/PlatformFactory.h"
 
@@ -43,7 +44,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("BrindleMac"));
     QCoreApplication::setOrganizationName(QStringLiteral("BrindleMac"));
 
-    const QStringList args = app.arguments();
+    const QStringList args = cliArguments(argc, argv); // names as their exact bytes
     QStringList globals{args.value(0)};
     qsizetype i = 1;
     for (; i < args.size(); ++i) {
@@ -55,8 +56,12 @@ int main(int argc, char** argv)
         if (a == QLatin1String("--platform") || a == QLatin1String("--sysroot")) {
             if (i + 1 >= args.size())
                 return badArgument(a + QStringLiteral(": missing value"));
+            if (args[i + 1].isEmpty())
+                return badArgument(a + QStringLiteral(": empty value"));
             globals << a << args[++i];
         } else if (a.startsWith(QLatin1String("--platform=")) || a.startsWith(QLatin1String("--sysroot="))) {
+            if (a.endsWith(QLatin1Char('=')))
+                return badArgument(a.chopped(1) + QStringLiteral(": empty value"));
             globals << a;
         } else if (a.startsWith(QLatin1Char('-'))) {
             return badArgument(QStringLiteral("unknown option %1").arg(a));

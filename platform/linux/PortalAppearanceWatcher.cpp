@@ -1,5 +1,6 @@
 #include "platform/linux/PortalAppearanceWatcher.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -7,6 +8,9 @@
 #include <QDBusVariant>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace platform {
 namespace {
@@ -75,6 +79,10 @@ PortalAppearanceWatcher::PortalAppearanceWatcher(QObject* parent) : AppearanceWa
                                               SLOT(onSettingChanged(QString, QString, QDBusVariant)));
         return;
     }
+    // Without a session bus there is no desktop whose settings could change (dconf tells of
+    // changes over the bus): nothing to watch.
+    if (!QDBusConnection::sessionBus().isConnected())
+        return;
     const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
     if (gsettings.isEmpty())
         return;
@@ -83,14 +91,22 @@ PortalAppearanceWatcher::PortalAppearanceWatcher(QObject* parent) : AppearanceWa
         m_monitor->readAllStandardOutput();
         emit changed();
     });
+    // The monitor never outlives the program, however the program ends.
+    m_monitor->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &PortalAppearanceWatcher::stopMonitor);
     m_monitor->start(gsettings, {QStringLiteral("monitor"), QStringLiteral("org.gnome.desktop.interface"), kKey});
 }
 
 PortalAppearanceWatcher::~PortalAppearanceWatcher()
 {
-    if (m_monitor) {
+    stopMonitor();
+}
+
+void PortalAppearanceWatcher::stopMonitor()
+{
+    if (m_monitor && m_monitor->state() != QProcess::NotRunning) {
         m_monitor->kill();
-        m_monitor->waitForFinished(200);
+        m_monitor->waitForFinished(1000);
     }
 }
 

@@ -25,6 +25,8 @@ private slots:
     void onSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
 
 private:
+    void stopMonitor();
+
     QProcess* m_monitor = nullptr; // gsettings monitor, when the portal is not there
 };
 

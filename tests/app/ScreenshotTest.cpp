@@ -2,10 +2,16 @@
 
 #include "tests/support/FakePlatform.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -14,7 +20,56 @@ struct AppRun {
     QByteArray err;
 };
 
-AppRun runApp(const QStringList& args)
+// A gsettings of the test's own on PATH: it records each call and, for "monitor", stays until it
+// is killed, under a name only this test uses.
+class FakeGsettings {
+public:
+    FakeGsettings()
+    {
+        m_marker = QStringLiteral("brindle-fake-gsettings-%1").arg(QCoreApplication::applicationPid());
+        QFile script(m_dir.filePath("gsettings"));
+        script.open(QIODevice::WriteOnly);
+        script.write("#!/bin/bash\n"
+                     "echo \"$*\" >> \"" +
+                     QFile::encodeName(calls()) +
+                     "\"\n"
+                     "[ \"$1\" = monitor ] && echo $$ >> \"" +
+                     QFile::encodeName(m_dir.filePath("pids")) +
+                     "\" &&\n"
+                     "    exec -a " +
+                     m_marker.toUtf8() +
+                     " tail -f /dev/null\n"
+                     "exit 1\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ~FakeGsettings()
+    {
+        // A monitor the program left behind is not left behind by the test as well.
+        QFile pids(m_dir.filePath("pids"));
+        if (pids.open(QIODevice::ReadOnly))
+            for (const QByteArray& pid : pids.readAll().split('\n'))
+                if (pid.toInt() > 0)
+                    ::kill(pid.toInt(), SIGKILL);
+    }
+
+    QString dir() const { return m_dir.path(); }
+    QString calls() const { return m_dir.filePath("calls"); }
+    QStringList recordedCalls() const
+    {
+        QFile f(calls());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)
+                                           : QStringList();
+    }
+    // Monitors of this fake still running.
+    int running() const { return QProcess::execute("pgrep", {"-f", m_marker}) == 0 ? 1 : 0; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_marker;
+};
+
+AppRun runApp(const QStringList& args, const FakeGsettings* gsettings = nullptr, const QString& bus = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -22,6 +77,10 @@ AppRun runApp(const QStringList& args)
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_QPA_PLATFORM"); // the option must pick the offscreen platform itself
     env.insert("BRINDLE_RESOURCE_DIR", fake::isolatedResourceDir());
+    if (gsettings)
+        env.insert("PATH", gsettings->dir() + ':' + env.value("PATH"));
+    if (!bus.isEmpty())
+        env.insert("DBUS_SESSION_BUS_ADDRESS", bus);
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(BRINDLE_APP), args);
     if (!p.waitForFinished(60000))
@@ -63,6 +122,45 @@ TEST(Screenshot, RendersTheMainWindowWithTheChosenToolSelected)
         else
             EXPECT_LT(greenRows.first(), 120);
     }
+}
+
+TEST(Screenshot, WatchesNoDesktopSettingsWithoutASessionBus)
+{
+    QTemporaryDir dir;
+    FakeGsettings gsettings;
+    const AppRun r = runApp({"--tool", "0", "--screenshot", dir.filePath("x.png")}, &gsettings);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    for (const QString& call : gsettings.recordedCalls())
+        EXPECT_FALSE(call.startsWith("monitor")) << call.toStdString();
+    EXPECT_EQ(gsettings.running(), 0);
+}
+
+TEST(Screenshot, EndsItsSettingsMonitorOnExit)
+{
+    // A private session bus without the desktop portal: the watcher falls back to gsettings.
+    const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
+    if (daemon.isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    QProcess bus;
+    bus.start(daemon, {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+    ASSERT_TRUE(bus.waitForStarted());
+    auto endBus = qScopeGuard([&bus] {
+        bus.kill();
+        bus.waitForFinished();
+    });
+    QByteArray address;
+    while (!address.contains('\n') && bus.waitForReadyRead(10000))
+        address += bus.readAllStandardOutput();
+    ASSERT_TRUE(address.contains('\n')) << bus.readAllStandardError().toStdString();
+
+    QTemporaryDir dir;
+    FakeGsettings gsettings;
+    const AppRun r = runApp({"--tool", "0", "--screenshot", dir.filePath("x.png")}, &gsettings,
+                            QString::fromUtf8(address.trimmed()));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(gsettings.recordedCalls().contains("monitor org.gnome.desktop.interface color-scheme"))
+        << gsettings.recordedCalls().join('|').toStdString();
+    EXPECT_EQ(gsettings.running(), 0) << "the monitor outlived the program";
 }
 
 TEST(Screenshot, RefusesABadToolId)

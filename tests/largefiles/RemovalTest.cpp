@@ -5,6 +5,7 @@
 #include "tools/largefiles/FileNode.h"
 #include "tools/largefiles/TreeItemRemoval.h"
 #include "tools/largefiles/RootNodeArr.h"
+#include "tests/support/FakePlatform.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
@@ -49,13 +50,24 @@ protected:
         root = m_dir.path() + "/root";
         QDir().mkpath(root);
         controller.setDelegate(&recorder);
+        // Protected paths of this test: a folder inside the fixture, and a link to another one.
+        const QString resources = m_dir.path() + "/resources";
+        const QByteArray list = "<key>0</key><string>" + root.toUtf8() + "/system/guarded</string>" +
+                                "<key>1</key><string>" + m_dir.path().toUtf8() + "/alias</string>";
+        TestEnv::writeFile(resources + "/SystemFile.plist",
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + list +
+                               "</dict></plist>\n");
+        TestEnv::symlink(root + "/aliased", m_dir.path() + "/alias");
+        fake::installPlatform(resources);
     }
 
-    void scan()
+    void scan(const QString& folder)
     {
-        controller.eumeAllRootFileNodeWithRootArr(&tree, root);
+        controller.eumeAllRootFileNodeWithRootArr(&tree, folder);
         QTRY_VERIFY_WITH_TIMEOUT(controller.isScanFinished(), 20000);
     }
+
+    void scan() { scan(root); }
 
     FileNode* find(const QString& name, FileNode* in = nullptr)
     {
@@ -222,13 +234,75 @@ TEST_F(RemovalTest, ABundleIsRemovedWholeAndLinksInsideAreNotFollowed)
     EXPECT_TRUE(QFileInfo::exists(outside));
 }
 
-TEST(TreeItemRemovalRefusals, RefusesRootEmptyAndEscapingPaths)
+TEST_F(RemovalTest, ProtectedFoldersAndFoldersHoldingOneAreNeverRemoved)
 {
+    // Chosen as it is and through a link: the protection follows the real folders.
+    TestEnv::symlink(root, m_dir.path() + "/via-link");
+    for (const QString& chosen : {root, m_dir.path() + "/via-link"}) {
+        TestEnv::writeSizedFile(root + "/system/guarded/x", 50);
+        TestEnv::writeSizedFile(root + "/system/plain", 40);
+        TestEnv::writeSizedFile(root + "/aliased/y", 30);
+        TestEnv::writeSizedFile(root + "/free/z", 20);
+        TestEnv::writeSizedFile(root + "/loose", 10);
+        scan(chosen);
+        controller.selectAllFileNode(1);
+        Log::Capture log;
+        removeChecked();
+        EXPECT_TRUE(QFileInfo::exists(root + "/system/guarded/x"));
+        EXPECT_TRUE(QFileInfo::exists(root + "/system/plain"))
+            << "a folder holding a protected one stays whole";
+        EXPECT_TRUE(QFileInfo::exists(root + "/aliased/y"));
+        EXPECT_FALSE(QFileInfo::exists(root + "/free"));
+        EXPECT_FALSE(QFileInfo::exists(root + "/loose"));
+        EXPECT_EQ(names(tree.root()), (QStringList{"system", "aliased"})) << "protected items stay listed";
+        EXPECT_EQ(log.lines(), (QStringList{"--protected, not removed ---::" + chosen + "/system",
+                                            "--protected, not removed ---::" + chosen + "/aliased"}));
+        EXPECT_EQ(recorder.reports.last().first, 100);
+
+        // Checked on its own, deep in a partly checked folder.
+        FileNode* system = find("system");
+        controller.setNodeExpanded(system, true);
+        controller.toggleNode(find("guarded", system));
+        EXPECT_EQ(system->state(), 2);
+        removeChecked();
+        EXPECT_TRUE(QFileInfo::exists(root + "/system/guarded/x"));
+        EXPECT_EQ(names(system), (QStringList{"guarded", "plain"}));
+    }
+}
+
+TEST(LargeFileRemovalRefusals, OnlyAPlainNameBelowAnAbsoluteFolderMayBeRemoved)
+{
+    for (const auto& [rootPath, parts] :
+         QList<QPair<QByteArray, QList<QByteArray>>>{{"", {"x"}},
+                                                     {"/", {}},
+                                                     {"/tmp", {}},
+                                                     {"/tmp", {".."}},
+                                                     {"/tmp", {"a", ".."}},
+                                                     {"/tmp", {"."}},
+                                                     {"/tmp", {"a/b"}},
+                                                     {"/tmp", {""}},
+                                                     {"/tmp", {QByteArray("a\0b", 3)}},
+                                                     {"relative", {"x"}}}) {
+        const QString refusal = Controller::removalRefusal(rootPath, parts);
+        EXPECT_TRUE(refusal.startsWith("refused"))
+            << rootPath.constData() << " " << parts.join('/').constData();
+    }
+    EXPECT_EQ(Controller::removalRefusal("/", {"tmp"}), QString());
+    EXPECT_EQ(Controller::removalRefusal("/tmp", {"a", "b c", "\xff"}), QString());
+}
+
+TEST(TreeItemRemovalRefusals, RefusesTheFolderItselfAndEscapingPaths)
+{
+    // Real removal, on refusal cases that stay inside the temporary folder.
+    QTemporaryDir dir;
+    const QString keep = TestEnv::writeSizedFile(dir.path() + "/tree/a/b", 1);
+    const QByteArray tree = QFile::encodeName(dir.path() + "/tree");
     QString error;
-    for (const auto& [rootPath, parts] : QList<QPair<QByteArray, QList<QByteArray>>>{
-             {"", {"x"}}, {"/", {}}, {"/tmp", {}}, {"/tmp", {".."}}, {"/tmp", {"a/b"}}, {"/tmp", {""}}, {"relative", {"x"}}}) {
-        EXPECT_FALSE(TreeItemRemoval::removeItem(rootPath, parts, &error)) << rootPath.constData();
+    for (const QList<QByteArray>& parts :
+         QList<QList<QByteArray>>{{}, {".."}, {"a", ".."}, {"."}, {"a/b"}, {""}, {"a", ""}}) {
+        EXPECT_FALSE(TreeItemRemoval::removeItem(tree, parts, &error)) << parts.join('/').constData();
         EXPECT_TRUE(error.startsWith("refused")) << error.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(keep));
     }
 }
 

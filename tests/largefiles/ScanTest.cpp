@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -45,9 +46,10 @@ QStringList names(const FileNode* folder)
 struct Scan {
     RootNodeArr tree;
     EumeRoot scan;
-    explicit Scan(const QString& path, int threads = 0)
+    explicit Scan(const QString& path, int threads = 0, NodeTreeOperator::EntryHook hook = {})
     {
         scan.setThreadCount(threads);
+        scan.setEntryHook(std::move(hook));
         scan.eumeAllRootFileNodeWithRootArr(&tree, path);
     }
     void finish() { scan.waitForFinished(); }
@@ -121,6 +123,21 @@ TEST(FileNodeOrder, EqualSizesPutTheLaterInsertedFileFirstAndGrownFoldersLast)
     FileNode::destroy(root);
 }
 
+TEST(FileNodeTree, ATreeOfAnyDepthIsFreedWithoutExhaustingTheStack)
+{
+    RootNodeArr tree;
+    tree.reset("/deep");
+    FileNode* folder = tree.root();
+    for (int level = 0; level < 300'000; ++level) {
+        FileNode* next = FileNode::create(QByteArray("d"), true);
+        folder->appendChild(next);
+        next->appendChild(FileNode::create(QByteArray("f"), false));
+        folder = next;
+    }
+    tree.reset(); // frees the 600,000 nodes
+    EXPECT_TRUE(tree.isEmpty());
+}
+
 TEST_F(ScanTest, EqualFilesFollowTheListingOrderReversed)
 {
     const QString root = m_dir.path();
@@ -175,16 +192,17 @@ TEST_F(ScanTest, OddNamesAreKeptByteForByte)
 
 TEST_F(ScanTest, AnUnreadableFolderContributesNothing)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the super-user reads every folder";
+    // The super-user reads every folder: there the folder counts in full (the command-line test
+    // runs the same case as an unprivileged user).
+    const bool root = ::geteuid() == 0;
     TestEnv::writeSizedFile(m_dir.path() + "/locked/secret", 500);
     TestEnv::writeSizedFile(m_dir.path() + "/open/file", 7);
     ::chmod(QFile::encodeName(m_dir.path() + "/locked").constData(), 0);
     Scan s(m_dir.path());
     s.finish();
     ::chmod(QFile::encodeName(m_dir.path() + "/locked").constData(), 0755);
-    EXPECT_EQ(names(s.tree.root()), (QStringList{"open", "locked"}));
-    EXPECT_EQ(s.tree.at(1)->size(), 0u);
+    EXPECT_EQ(names(s.tree.root()), (root ? QStringList{"locked", "open"} : QStringList{"open", "locked"}));
+    EXPECT_EQ(s.tree.at(root ? 0 : 1)->size(), root ? 500u : 0u);
     EXPECT_EQ(s.scan.getProgress(), 100.0f);
 }
 
@@ -234,18 +252,54 @@ TEST_F(ScanTest, PauseHoldsTheWalkAndResumeFinishesIt)
     TestEnv::writeSizedFile(m_dir.path() + "/a/b/c", 10);
     TestEnv::writeSizedFile(m_dir.path() + "/d", 20);
     Progress::shareInit().setIsScanPause(true);
-    Scan s(m_dir.path());
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents();
-        s.scan.applyPendingChanges();
-        ::usleep(5000);
-    }
+    // Past the first entry's hook the walk can only go on through the pause.
+    auto reached = std::make_shared<QSemaphore>();
+    Scan s(m_dir.path(), 0, [reached](const QByteArray&) { reached->release(); });
+    ASSERT_TRUE(reached->tryAcquire(1, 20000));
+    QCoreApplication::processEvents();
+    s.scan.applyPendingChanges();
     EXPECT_TRUE(s.tree.isEmpty());
     EXPECT_FALSE(s.scan.isFinished());
     Progress::shareInit().isContinue();
     s.finish();
     EXPECT_EQ(s.tree.root()->size(), 30u);
     EXPECT_EQ(s.scan.getProgress(), 100.0f);
+}
+
+TEST_F(ScanTest, AnEntryThatVanishesDuringTheScanStillCompletesIt)
+{
+    // The walk's own hook takes the entry away just before the walk looks at it.
+    struct Case {
+        const char* name;
+        const char* path;
+    };
+    for (const Case& c : {Case{"gone.bin", "gone.bin"}, Case{"gonedir", "gonedir"}, Case{"link", "link"},
+                          Case{"inner", "keep/inner"}}) {
+        const QString root = m_dir.path() + "/" + c.name;
+        TestEnv::writeSizedFile(root + "/a", 10);
+        TestEnv::writeSizedFile(root + "/gone.bin", 20);
+        TestEnv::writeSizedFile(root + "/gonedir/x", 30);
+        TestEnv::writeSizedFile(root + "/keep/inner", 40);
+        TestEnv::symlink(root + "/a", root + "/link");
+        const QByteArray name = c.name;
+        const std::string path = (root + "/" + c.path).toStdString();
+        Scan s(root, 2, [name, path](const QByteArray& entry) {
+            if (entry == name)
+                std::filesystem::remove_all(path);
+        });
+        s.finish();
+        EXPECT_EQ(s.scan.getProgress(), 100.0f) << c.name;
+        EXPECT_FALSE(s.scan.isStopScan());
+        expectConsistent(s.tree.root());
+        const FileNode* keep = nullptr;
+        for (int i = 0; i < s.tree.count(); ++i) {
+            EXPECT_NE(s.tree.at(i)->name(), c.name);
+            if (s.tree.at(i)->name() == "keep")
+                keep = s.tree.at(i);
+        }
+        ASSERT_TRUE(keep);
+        EXPECT_EQ(keep->childCount(), c.name == QByteArray("inner") ? 0 : 1);
+    }
 }
 
 TEST_F(ScanTest, StopKeepsWhatWasScannedAndStaysBelowHundred)

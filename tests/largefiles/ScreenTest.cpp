@@ -18,11 +18,15 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -233,15 +237,65 @@ TEST_F(ScreenTest, RemovingDuringAPauseEndsTheScanFirst)
 {
     for (int i = 0; i < 5; ++i)
         TestEnv::writeSizedFile(QStringLiteral("%1/f%2").arg(root).arg(i), 10 + i);
+    TestEnv::writeSizedFile(root + "/sub/held", 1);
+    // The walk waits inside sub until the screen is paused, so the pause meets a running scan.
+    auto reached = std::make_shared<QSemaphore>();
+    auto go = std::make_shared<QSemaphore>();
+    controller.setEntryHook([reached, go](const QByteArray& name) {
+        if (name == "held") {
+            reached->release();
+            go->acquire();
+        }
+    });
+    auto releaseTheWalk = qScopeGuard([go] { go->release(); });
     ASSERT_TRUE(screen->startScanWithPath(root));
+    ASSERT_TRUE(reached->tryAcquire(1, 20000));
     QTRY_VERIFY_WITH_TIMEOUT(screen->model()->rowCount() == 5, 20000);
-    if (screen->isScan())
-        screen->pauseButtonClicked();
+    ASSERT_TRUE(screen->isScan());
+    screen->pauseButtonClicked();
+    ASSERT_TRUE(Progress::shareInit().isScanPause());
+    go->release(); // on into the pause
+    releaseTheWalk.dismiss();
+
     click(rowNamed("f4"), FileTreeModel::CheckBox);
     removeChecked();
     EXPECT_FALSE(QFileInfo::exists(root + "/f4"));
     EXPECT_FALSE(Progress::shareInit().isScanPause());
-    EXPECT_EQ(screen->model()->rowCount(), 4);
+    EXPECT_TRUE(controller.isScanFinished());
+    EXPECT_FALSE(rowNamed("f4").isValid());
+    for (const char* name : {"f0", "f1", "f2", "f3"})
+        EXPECT_TRUE(rowNamed(name).isValid()) << name;
+}
+
+TEST_F(ScreenTest, AnEntryThatVanishesDuringTheScanStillEndsTheScan)
+{
+    TestEnv::writeSizedFile(root + "/a", 10);
+    TestEnv::writeSizedFile(root + "/gone", 20);
+    const std::string gone = (root + "/gone").toStdString();
+    controller.setEntryHook([gone](const QByteArray& name) {
+        if (name == "gone")
+            ::unlink(gone.c_str());
+    });
+    scanToTheEnd();
+    EXPECT_EQ(screen->selectionLabel()->text(), "已选择:0项");
+    EXPECT_EQ(screen->model()->rowCount(), 1);
+    click(rowNamed("a"), FileTreeModel::CheckBox);
+    removeChecked();
+    EXPECT_FALSE(QFileInfo::exists(root + "/a"));
+}
+
+TEST_F(ScreenTest, SelectAllLeavesProtectedFoldersOnDiskAndListed)
+{
+    TestEnv::writeSizedFile(root + "/dir/guarded/x", 50);
+    TestEnv::writeSizedFile(root + "/other", 1);
+    scanToTheEnd();
+    screen->selectAllClicked();
+    removeChecked();
+    EXPECT_TRUE(QFileInfo::exists(root + "/dir/guarded/x"));
+    EXPECT_FALSE(QFileInfo::exists(root + "/other"));
+    EXPECT_TRUE(screen->isListPageShown());
+    EXPECT_EQ(screen->model()->rowCount(), 1);
+    EXPECT_TRUE(rowNamed("dir").isValid());
 }
 
 TEST(LagFileView, IsToolFiveAndSwitchesPages)

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -22,9 +24,11 @@ struct CliRun {
     QByteArray err;
 };
 
-CliRun brindle(const QStringList& args)
+CliRun brindle(const QStringList& args,
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(BRINDLE_CLI), args);
     if (!p.waitForFinished(60000))
         return {-1, {}, "timed out"};
@@ -84,6 +88,55 @@ TEST_F(SizesCommand, TextShowsTheLargestOfEachLevelDownToTheDepth)
     EXPECT_TRUE(lines[4].endsWith("1000  " + dir + "/dir/sub/"));
     EXPECT_EQ(lines[5], "  ... 1 more");
     EXPECT_EQ(lines[6], "... 1 more");
+}
+
+TEST_F(SizesCommand, TheTreeIsFreedBeforeExit)
+{
+    // LeakSanitizer's runtime, preloaded, checks the whole process at exit.
+    QString runtime;
+    const QStringList libraryDirs = QDir("/usr/lib").entryList({"*-linux-gnu*"}, QDir::Dirs) << QString();
+    for (const QString& dir : libraryDirs)
+        if (QFileInfo::exists(QStringLiteral("/usr/lib/%1/liblsan.so.0").arg(dir)))
+            runtime = QDir::cleanPath(QStringLiteral("/usr/lib/%1/liblsan.so.0").arg(dir));
+    if (runtime.isEmpty())
+        GTEST_SKIP() << "liblsan.so.0 (Debian package liblsan0) is not installed";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LD_PRELOAD", runtime);
+    env.insert("LSAN_OPTIONS", "exitcode=23");
+    for (const QStringList& args :
+         {QStringList{"sizes", root}, QStringList{"sizes", root, "--threads", "1", "--json"}}) {
+        const CliRun r = brindle(args, env);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("LeakSanitizer")) << r.err.toStdString();
+    }
+}
+
+TEST_F(SizesCommand, AFolderTheUserCannotReadCountsNothing)
+{
+    // Run as an unprivileged user (the super-user reads every folder).
+    TestEnv::writeSizedFile(root + "/locked/secret", 700);
+    ::chmod(QFile::encodeName(root).constData(), 0755);
+    ::chmod(QFile::encodeName(root + "/locked").constData(), 0);
+    QStringList args{"sizes", root, "--json"};
+    QString program = QStringLiteral(BRINDLE_CLI);
+    if (::geteuid() == 0) {
+        args = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", program} + args;
+        program = QStringLiteral("setpriv");
+    }
+    QProcess p;
+    p.start(program, args);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ::chmod(QFile::encodeName(root + "/locked").constData(), 0755);
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QJsonObject top = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    EXPECT_EQ(top["bytes"].toInteger(), 9020) << "the locked folder adds nothing";
+    bool listed = false;
+    for (const QJsonValue& child : top["children"].toArray())
+        if (child.toObject()["name"].toString() == "locked") {
+            listed = true;
+            EXPECT_EQ(child.toObject()["bytes"].toInteger(), 0);
+        }
+    EXPECT_TRUE(listed);
 }
 
 TEST_F(SizesCommand, BadInputIsRefused)

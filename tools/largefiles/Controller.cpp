@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 #include "tools/largefiles/EumeRoot.h"
 #include "tools/largefiles/FileNode.h"
+#include "tools/largefiles/ProtectedItems.h"
 #include "tools/largefiles/TreeItemRemoval.h"
 #include "tools/largefiles/RootNodeArr.h"
 
@@ -50,6 +51,7 @@ void Controller::eumeAllRootFileNodeWithRootArr(RootNodeArr* rootArr, const QStr
     m_eumeRoot = std::make_unique<EumeRoot>();
     m_eumeRoot->setThreadCount(m_scanThreads);
     m_eumeRoot->setHandOverInterval(m_handOverInterval);
+    m_eumeRoot->setEntryHook(m_entryHook);
     connect(m_eumeRoot.get(), &EumeRoot::aboutToChangeTree, this, &Controller::aboutToChangeTree);
     connect(m_eumeRoot.get(), &EumeRoot::treeChanged, this, &Controller::treeChanged);
     connect(m_eumeRoot.get(), &EumeRoot::finished, this, &Controller::scanFinished);
@@ -175,12 +177,36 @@ void Controller::deleteFilesWithDic(RootNodeArr* rootArr)
     m_aRootArr = rootArr;
     QList<FileNode*> nodes;
     deleteFilesWithDic(rootArr->root(), nodes);
+    const ProtectedItems guarded;
     QList<Doomed> doomed;
-    for (FileNode* node : nodes)
-        doomed.append({node, rootArr->rootPath(), node->componentsBelowRoot(), node->path()});
+    for (FileNode* node : nodes) {
+        Doomed item{node, rootArr->rootPath(), node->componentsBelowRoot(), node->path()};
+        const QString refusal = removalRefusal(item.rootPath, item.components);
+        if (!refusal.isEmpty()) {
+            blog("--delete file error ---::%@", item.path + QStringLiteral(": ") + refusal);
+            continue;
+        }
+        if (guarded.guards(ProtectedItems::realItemPath(item.rootPath, item.components))) {
+            blog("--protected, not removed ---::%@", item.path);
+            continue;
+        }
+        doomed.append(item);
+    }
     m_isStopRemove.store(false);
     m_removing = true;
     std::thread([this, doomed] { removeSelectFilesWithDic(doomed); }).detach();
+}
+
+QString Controller::removalRefusal(const QByteArray& rootPath, const QList<QByteArray>& components)
+{
+    if (!rootPath.startsWith('/'))
+        return QStringLiteral("refused: the folder is not an absolute path");
+    if (components.isEmpty())
+        return QStringLiteral("refused: no item below the folder");
+    for (const QByteArray& c : components)
+        if (c.isEmpty() || c == "." || c == ".." || c.contains('/') || c.contains('\0'))
+            return QStringLiteral("refused: \"%1\" is not a plain name").arg(QFile::decodeName(c));
+    return {};
 }
 
 void Controller::runOnUiThread(const std::function<void()>& work)

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class EumeRoot;
@@ -53,6 +54,8 @@ public:
     // Worker threads and hand-over interval of later scans (0: the defaults).
     void setScanThreads(int threads) { m_scanThreads = threads; }
     void setHandOverInterval(int ms) { m_handOverInterval = ms; }
+    // Called by the walk of later scans before each entry (to hold a scan at a known point).
+    void setEntryHook(std::function<void(const QByteArray& name)> hook) { m_entryHook = std::move(hook); }
 
     // Scan. A folder is worth scanning when its listing has at least one entry.
     static bool folderHasEntries(const QString& path);
@@ -84,8 +87,12 @@ public:
         QList<QByteArray> components;
         QString path;
     };
-    // Collects the checked nodes of rootArr and removes them on a background thread.
+    // Collects the checked nodes of rootArr and removes them on a background thread. Protected
+    // system folders and folders holding one are left out (and listed), as are malformed targets.
     void deleteFilesWithDic(RootNodeArr* rootArr);
+    // Why rootPath/components... is no item a removal may touch: the root must be an absolute
+    // path, the item lie below it, every component be one plain name. Empty when it may.
+    static QString removalRefusal(const QByteArray& rootPath, const QList<QByteArray>& components);
     // Nodes in state 1 whole, nodes in state 2 descended into, in list order.
     static void deleteFilesWithDic(const FileNode* list, QList<FileNode*>& deleteArr);
     bool isRemoving() const { return m_removing; }
@@ -114,4 +121,5 @@ private:
     bool m_removing = false;
     int m_scanThreads = 0;
     int m_handOverInterval = 0;
+    std::function<void(const QByteArray& name)> m_entryHook;
 };

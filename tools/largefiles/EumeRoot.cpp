@@ -73,7 +73,7 @@ void EumeRoot::eumeAllRootFileNodeWithRootArr(RootNodeArr* rootArr, const QByteA
     if (!prepare(rootArr, path))
         return;
     const int threads = m_threadCount > 0 ? m_threadCount : defaultThreadCount();
-    m_treeOperator = std::make_shared<NodeTreeOperator>(threads);
+    m_treeOperator = std::make_shared<NodeTreeOperator>(threads, m_entryHook);
     QPointer<EumeRoot> self(this);
     NodeTreeOperator::start(m_treeOperator, rootArr->root(), [self] {
         QMetaObject::invokeMethod(self, &EumeRoot::changesPending, Qt::QueuedConnection);
@@ -84,7 +84,7 @@ void EumeRoot::scanHere(RootNodeArr* rootArr, const QByteArray& path)
 {
     if (!prepare(rootArr, path))
         return;
-    auto walk = std::make_shared<NodeTreeOperator>(1);
+    auto walk = std::make_shared<NodeTreeOperator>(1, m_entryHook);
     bool ended = false;
     NodeTreeOperator::runHere(walk, rootArr->root(), [&](NodeTreeOperator::HandOver& change) { apply(change, ended); });
     m_finished = true;

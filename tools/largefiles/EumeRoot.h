@@ -31,6 +31,8 @@ public:
     static int defaultThreadCount();
     // Minimum time between two applied batches (0: apply as soon as the event loop runs).
     void setHandOverInterval(int ms) { m_interval = ms; }
+    // Called by the walk before each entry of later scans (see NodeTreeOperator::EntryHook).
+    void setEntryHook(NodeTreeOperator::EntryHook hook) { m_entryHook = std::move(hook); }
 
     // Empties rootArr and starts scanning rootPath into it; returns at once. rootArr must outlive
     // the scan or the EumeRoot must be destroyed (or stopped and dropped) first.
@@ -79,6 +81,7 @@ private:
     bool m_finished = true;
     int m_threadCount = 0;
     int m_interval = 0;
+    NodeTreeOperator::EntryHook m_entryHook;
     QTimer m_applyTimer;
     QElapsedTimer m_sinceApply;
 };

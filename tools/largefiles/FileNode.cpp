@@ -32,10 +32,19 @@ FileNode* FileNode::createRoot(const QByteArray& absolutePath)
 
 void FileNode::destroy(FileNode* node)
 {
-    if (!node)
-        return;
-    node->~FileNode();
-    ::operator delete(node);
+    // Without recursion, so a tree of any depth can go: descend to a leaf through the last child
+    // (taking it out of its list), free it, and climb back up through its father.
+    FileNode* n = node;
+    while (n) {
+        if (n->m_children && n->m_children->count > 0) {
+            n = n->m_children->items[--n->m_children->count];
+            continue;
+        }
+        FileNode* up = n == node ? nullptr : n->m_father;
+        n->~FileNode();
+        ::operator delete(n);
+        n = up;
+    }
 }
 
 FileNode::~FileNode()

@@ -267,7 +267,8 @@ void ListFileViewController::reloadTreeList()
     const float p = m_controller->getProgress();
     m_progressLabel->setText(QString::asprintf("%.1f%%", double(p)));
     m_progressBar->setValue(int(p * 10));
-    if (p >= 100.0f) {
+    // A walk that ended without a stop is complete, whatever it could not count.
+    if (p >= 100.0f || m_controller->isScanFinished()) {
         m_isScan = false;
         m_backButton->setEnabled(true);
         m_sortTimer.stop();
@@ -279,8 +280,8 @@ void ListFileViewController::reloadTreeList()
 
 void ListFileViewController::scanFinished()
 {
-    // Without waiting for the next tick when the scan completed.
-    if (m_isScan && m_controller->getProgress() >= 100.0f)
+    // Without waiting for the next tick.
+    if (m_isScan)
         reloadTreeList();
 }
 

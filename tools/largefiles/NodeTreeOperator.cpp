@@ -29,7 +29,10 @@ struct NodeTreeOperator::DirHandle {
     DIR* dir;
 };
 
-NodeTreeOperator::NodeTreeOperator(int threads) : m_threads(threads < 1 ? 1 : threads) {}
+NodeTreeOperator::NodeTreeOperator(int threads, EntryHook entryHook)
+    : m_threads(threads < 1 ? 1 : threads), m_entryHook(std::move(entryHook))
+{
+}
 
 NodeTreeOperator::~NodeTreeOperator()
 {
@@ -286,6 +289,8 @@ void NodeTreeOperator::getFileSizeWithPat(Job& job)
         }
         if (isStopScan())
             break;
+        if (m_entryHook)
+            m_entryHook(QByteArray::fromRawData(name, qsizetype(nameLength)));
         pause.isPause(&m_stop);
         if (isStopScan())
             break;
@@ -293,8 +298,12 @@ void NodeTreeOperator::getFileSizeWithPat(Job& job)
         quint64 size = 0;
         if (!isFolder) {
             struct stat st;
-            if (fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue; // vanished meanwhile
+            if (fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                // Vanished meanwhile: nothing to list, but a direct entry is done all the same.
+                if (isChosenFolder)
+                    ++batch.doneEntries;
+                continue;
+            }
             isFolder = S_ISDIR(st.st_mode);
             size = isFolder ? 0 : quint64(st.st_size);
         }

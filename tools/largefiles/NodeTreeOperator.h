@@ -35,8 +35,12 @@ public:
         bool finished = false;        // the walk has ended (completed or stopped)
     };
 
+    // Called on the walking thread with each entry's name just before the walk looks at it (and
+    // before it would wait out a pause). Lets a caller hold the walk at a known point.
+    using EntryHook = std::function<void(const QByteArray& name)>;
+
     // threads: worker threads for the walk (at least one).
-    explicit NodeTreeOperator(int threads);
+    explicit NodeTreeOperator(int threads, EntryHook entryHook = {});
     ~NodeTreeOperator();
 
     // Starts the workers on the folder root (whose name is the folder's absolute path). notify is
@@ -88,6 +92,7 @@ private:
     static void destroyNodes(HandOver& change);
 
     const int m_threads;
+    const EntryHook m_entryHook;
     std::atomic<bool> m_stop{false};
     QByteArray m_rootPath;
 

@@ -1,0 +1,182 @@
+// The command line's shared rules: arguments as exact bytes, global options, NUL-separated output.
+// Commands are run as a user would run them, with arguments handed over as raw bytes.
+
+#include "cli/CliArguments.h"
+#include "tests/support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+// Runs brindle with these exact argument bytes (QProcess would pass them through text).
+CliRun brindle(const QList<QByteArray>& args, const QList<QByteArray>& extraEnvironment = {})
+{
+    QTemporaryDir dir;
+    const QByteArray outPath = QFile::encodeName(dir.path() + "/out");
+    const QByteArray errPath = QFile::encodeName(dir.path() + "/err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    QList<QByteArray> argv{BRINDLE_CLI};
+    argv += args;
+    std::vector<char*> rawArgs;
+    for (QByteArray& a : argv)
+        rawArgs.push_back(a.data());
+    rawArgs.push_back(nullptr);
+    QList<QByteArray> env = extraEnvironment;
+    for (char** e = environ; *e; ++e)
+        env << QByteArray(*e);
+    std::vector<char*> rawEnv;
+    for (QByteArray& e : env)
+        rawEnv.push_back(e.data());
+    rawEnv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, BRINDLE_CLI, &actions, nullptr, rawArgs.data(), rawEnv.data());
+    posix_spawn_file_actions_destroy(&actions);
+    CliRun run;
+    if (spawned != 0)
+        return run;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    QFile out(dir.path() + "/out"), err(dir.path() + "/err");
+    if (out.open(QIODevice::ReadOnly))
+        run.out = out.readAll();
+    if (err.open(QIODevice::ReadOnly))
+        run.err = err.readAll();
+    return run;
+}
+
+// A file whose name is any bytes (QFile cannot name every one).
+void writeBytesNamed(const QByteArray& path, int size)
+{
+    const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path.constData();
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+}
+
+TEST(CliArguments, EveryByteSurvivesTheRoundTrip)
+{
+    for (const QByteArray& bytes : QList<QByteArray>{
+             "plain", "中文名", "\xff",
+             "a\xfe"
+             "b",
+             "\xc3", "\xc3\x28", "\xe2\x82", "\xed\xa0\x80", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80\xff",
+             "\xc0\xaf", "\xf8\x88\x80\x80\x80", "line\nbreak", "\xf4\x90\x80\x80"}) {
+        const QString text = cliDecode(bytes);
+        EXPECT_EQ(cliBytes(text), bytes) << bytes.toHex().constData();
+    }
+    EXPECT_EQ(cliDecode("中文名"), QStringLiteral("中文名")) << "valid UTF-8 is plain text";
+    QByteArray all;
+    for (int b = 1; b < 256; ++b)
+        all += char(b);
+    EXPECT_EQ(cliBytes(cliDecode(all)), all);
+}
+
+TEST(CliArguments, AbsolutePathsAreCleanedAsBytes)
+{
+    const QByteArray cwd = QFile::encodeName(QDir::currentPath());
+    struct Case {
+        QByteArray argument, expected;
+    };
+    for (const Case& c : QList<Case>{{"/a//b/./c/", "/a/b/c"},
+                                     {"/a/b/../c", "/a/c"},
+                                     {"/..", "/"},
+                                     {"/", "/"},
+                                     {"/x\xff/y", "/x\xff/y"},
+                                     {"rel\xfe", cwd + "/rel\xfe"},
+                                     {".", cwd}})
+        EXPECT_EQ(cliAbsolutePath(cliDecode(c.argument)), c.expected) << c.argument.constData();
+}
+
+TEST(CliCommands, AFolderWhoseNameIsNotUtf8IsReachedAndPrintedExactly)
+{
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/caf\xe9 \xff";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    writeBytesNamed(folder + "/f", 1234);
+    const CliRun run = brindle({"sizes", folder});
+    EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+    EXPECT_TRUE(run.out.startsWith("1.23 KB  1234 bytes  " + folder + "\n")) << run.out.constData();
+    EXPECT_TRUE(run.out.contains(folder + "/f\n"));
+    ::unlink((folder + "/f").constData());
+    ::rmdir(folder.constData());
+}
+
+TEST(CliCommands, BadGlobalOptionsAndThreadCountsAreRefusedClearly)
+{
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    struct Case {
+        QList<QByteArray> args;
+        QByteArray message;
+    };
+    for (const Case& c : QList<Case>{
+             {{"--sysroot=", "sizes", folder}, "--sysroot: empty value"},
+             {{"--sysroot", "", "sizes", folder}, "--sysroot: empty value"},
+             {{"--platform=", "sizes", folder}, "--platform: empty value"},
+             {{"sizes", folder, "--threads", "2147483647"},
+              "--threads: expected a whole number from 1 to 256"},
+             {{"sizes", folder, "--threads", "0"}, "--threads: expected a whole number from 1 to 256"},
+             {{"sizes", folder, "--json", "-0"}, "--json and -0 exclude each other"},
+             {{"junk", "--json", "--null"}, "--json and -0 exclude each other"}}) {
+        const CliRun run = brindle(c.args);
+        EXPECT_EQ(run.exitCode, 2) << c.args.join(' ').constData();
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.constData();
+        EXPECT_TRUE(run.err.contains("usage: brindle")) << run.err.constData();
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+}
+
+TEST(CliCommands, NulSeparatedOutputKeepsNamesWithNewlinesApart)
+{
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    // A macOS system root with two application caches for user "tester".
+    const QByteArray caches = root + "/Users/tester/Library/Caches";
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(caches)));
+    writeBytesNamed(caches + "/two\nlines", 300);
+    writeBytesNamed(caches + "/odd\xff", 200);
+    writeBytesNamed(root + "/sizes-only\nname", 100);
+
+    const CliRun junk = brindle({"--platform", "macos", "--sysroot", root, "junk", "-0"}, {"USER=tester"});
+    ASSERT_EQ(junk.exitCode, 0) << junk.err.constData();
+    EXPECT_EQ(junk.out.count('\n'), 1) << "the one inside the name";
+    const QList<QByteArray> junkRecords = junk.out.split('\0');
+    EXPECT_TRUE(junkRecords.last().isEmpty()) << "every record ends in a NUL";
+    int found = 0;
+    for (const QByteArray& record : junkRecords)
+        found += record.endsWith("  " + caches + "/two\nlines") + record.endsWith("  " + caches + "/odd\xff");
+    EXPECT_EQ(found, 2) << junk.out.constData();
+
+    const CliRun sizes = brindle({"sizes", "--null", root});
+    ASSERT_EQ(sizes.exitCode, 0) << sizes.err.constData();
+    const QList<QByteArray> sizeRecords = sizes.out.split('\0');
+    ASSERT_EQ(sizeRecords.size(), 4) << sizes.out.constData(); // total, two entries, the end
+    EXPECT_TRUE(sizeRecords[0].endsWith(" bytes  " + root));
+    EXPECT_TRUE(sizeRecords[1].endsWith("  " + root + "/Users/"));
+    EXPECT_TRUE(sizeRecords[2].endsWith("  " + root + "/sizes-only\nname"));
+    EXPECT_TRUE(sizeRecords[3].isEmpty());
+    ::unlink((caches + "/odd\xff").constData());
+}
+
+} // namespace
