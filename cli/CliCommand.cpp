@@ -28,36 +28,6 @@ int cliUsageError(const CliCommand& command, const QString& message)
     return 2;
 }
 
-namespace {
-QList<QByteArray>& keptArguments()
-{
-    static QList<QByteArray> arguments;
-    return arguments;
-}
-} // namespace
-
-void cliKeepArguments(int argc, char** argv)
-{
-    keptArguments().clear();
-    for (int i = 0; i < argc; ++i)
-        keptArguments().append(QByteArray(argv[i]));
-}
-
-QList<QByteArray> cliArgumentBytes(const QStringList& args)
-{
-    const QList<QByteArray>& all = keptArguments();
-    QList<QByteArray> bytes;
-    for (qsizetype k = 0; k < args.size(); ++k) {
-        const qsizetype at = all.size() - args.size() + k;
-        // Text conversion loses bytes that are not UTF-8; the kept argument has them.
-        if (at >= 0 && QString::fromLocal8Bit(all[at]) == args[k])
-            bytes.append(all[at]);
-        else
-            bytes.append(args[k].toLocal8Bit());
-    }
-    return bytes;
-}
-
 void cliWrite(const QByteArray& bytes)
 {
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);

@@ -20,11 +20,5 @@ const QList<CliCommand>& cliCommands();
 // Prints "brindle: <message>" and the command's usage line to standard error; returns 2.
 int cliUsageError(const CliCommand& command, const QString& message);
 
-// Keeps the command line as the system gave it; main calls it once the application object exists.
-void cliKeepArguments(int argc, char** argv);
-// The exact bytes of a command's arguments (a name that is not UTF-8 keeps every byte). args are
-// the arguments the command received, the last ones of the command line.
-QList<QByteArray> cliArgumentBytes(const QStringList& args);
-
 // Writes bytes to standard output as they are.
 void cliWrite(const QByteArray& bytes);

@@ -6,6 +6,7 @@
 
 #include "app/CommUti.h"
 #include "app/Log.h"
+#include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "cli/JsonWriter.h"
 #include "tools/duplicates/DuplicateFilesOpt.h"
@@ -27,27 +28,6 @@ const CliCommand& command()
     return fallback;
 }
 
-// DIR made absolute without a text conversion: its bytes as given, "." and empty components
-// dropped. ".." is left to the system, which knows where it leads.
-QByteArray absoluteFolder(const QByteArray& dir)
-{
-    QByteArray full = dir;
-    if (!full.startsWith('/')) {
-        char* cwd = getcwd(nullptr, 0);
-        if (!cwd)
-            return {};
-        full = QByteArray(cwd) + '/' + dir;
-        std::free(cwd);
-    }
-    QByteArray clean;
-    for (const QByteArray& part : full.split('/')) {
-        if (part.isEmpty() || part == ".")
-            continue;
-        clean += '/' + part;
-    }
-    return clean.isEmpty() ? QByteArray("/") : clean;
-}
-
 } // namespace
 
 int runDuplicates(const QStringList& args);
@@ -59,8 +39,8 @@ int runDuplicates(const QStringList& args)
     bool json = false;
     bool nul = false;
     QByteArray dir;
+    QString dirArgument;
     bool haveDir = false;
-    const QList<QByteArray> bytes = cliArgumentBytes(args);
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--hidden"))
@@ -76,7 +56,8 @@ int runDuplicates(const QStringList& args)
         else if (a.startsWith(QLatin1Char('-')) && a != QLatin1String("-"))
             return cliUsageError(command(), QStringLiteral("unknown option %1").arg(a));
         else if (!haveDir) {
-            dir = bytes[i];
+            dir = cliBytes(a);
+            dirArgument = a;
             haveDir = true;
         } else
             return cliUsageError(command(), QStringLiteral("more than one folder given"));
@@ -86,7 +67,7 @@ int runDuplicates(const QStringList& args)
     if (json && nul)
         return cliUsageError(command(),
                              QStringLiteral("-0 separates the plain-text output; not with --json"));
-    const QByteArray absolute = absoluteFolder(dir);
+    const QByteArray absolute = cliAbsolutePath(dirArgument);
     errno = ENOENT;
     const int fd = absolute.isEmpty() ? -1 : DupPath::open(absolute, O_RDONLY | O_DIRECTORY);
     if (fd < 0) {
@@ -94,7 +75,7 @@ int runDuplicates(const QStringList& args)
             std::fprintf(stderr, "brindle: cannot read %s\n", absolute.constData());
             return 1;
         }
-        return cliUsageError(command(), QStringLiteral("not a folder: %1").arg(QString::fromLocal8Bit(dir)));
+        return cliUsageError(command(), QStringLiteral("not a folder: %1").arg(dirArgument));
     }
     close(fd);
 

@@ -40,7 +40,6 @@ int badArgument(const QString& message)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    cliKeepArguments(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("BrindleMac"));
     QCoreApplication::setOrganizationName(QStringLiteral("BrindleMac"));
 
