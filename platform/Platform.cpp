@@ -36,7 +36,8 @@ Platform::Platform(QString flavour, std::unique_ptr<Paths> paths, std::unique_pt
       m_workspace(std::move(workspace)), m_defaults(std::move(defaults)), m_resources(std::move(resources)),
       m_commands(std::make_unique<CommandPath>()),
       m_authorization(std::make_unique<UnavailableAuthorization>()),
-      m_junkCleanup(std::make_unique<NoJunkCleanup>())
+      m_junkCleanup(std::make_unique<NoJunkCleanup>()),
+      m_systemSwitches(std::make_unique<NoSystemSwitches>())
 {
 }
 

@@ -20,6 +20,7 @@
 #include "platform/DriveHealth.h"
 #include "platform/HostStatistics.h"
 #include "platform/PowerSource.h"
+#include "platform/SystemSwitches.h"
 
 #include <functional>
 #include <memory>
@@ -137,6 +138,9 @@ public:
     FileSystems& fileSystems() const { return *m_fileSystems; }
     // Until a flavour sets it: access granted, no trash emptying.
     JunkCleanup& junkCleanup() const { return *m_junkCleanup; }
+    // Until a flavour sets them: no switch is available.
+    SystemSwitches& systemSwitches() const { return *m_systemSwitches; }
+    void setSystemSwitches(std::unique_ptr<SystemSwitches> s) { m_systemSwitches = std::move(s); }
 
     void setPaths(std::unique_ptr<Paths> p) { m_paths = std::move(p); }
     void setSystem(std::unique_ptr<SystemInfo> s) { m_system = std::move(s); }
@@ -172,6 +176,7 @@ private:
     std::unique_ptr<DriveHealth> m_driveHealth;
     std::unique_ptr<FileSystems> m_fileSystems;
     std::unique_ptr<JunkCleanup> m_junkCleanup;
+    std::unique_ptr<SystemSwitches> m_systemSwitches;
     WatcherFactory m_watcherFactory;
 };
 

@@ -10,6 +10,7 @@ packages=(
     fonts-wqy-microhei
     pkexec
     xvfb xauth
+    libglib2.0-bin dbus
 )
 
 missing=()

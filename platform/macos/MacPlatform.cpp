@@ -4,6 +4,7 @@
 #include "platform/linux/LinuxDriveHealth.h"
 #include "platform/linux/LinuxHostStatistics.h"
 #include "platform/linux/LinuxPowerSource.h"
+#include "platform/linux/LinuxSystemSwitches.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/PortalAppearanceWatcher.h"
 #include "platform/linux/SettingsUserDefaults.h"
@@ -14,6 +15,7 @@
 #include "platform/macos/MacPaths.h"
 #include "platform/macos/MacPowerSource.h"
 #include "platform/macos/MacSystemInfo.h"
+#include "platform/macos/MacSystemSwitches.h"
 
 namespace platform {
 
@@ -32,6 +34,8 @@ std::unique_ptr<Platform> makeMacPlatform(const QString& sysroot)
     p->setDriveHealth(std::make_unique<LinuxDriveHealth>());
     p->setFileSystems(std::make_unique<MacFileSystems>());
     p->setJunkCleanup(std::make_unique<MacJunkCleanup>(*p));
+    // Display-sleep assertions and the Bluetooth controller are the host's.
+    p->setSystemSwitches(std::make_unique<MacSystemSwitches>(*p, std::make_unique<LinuxSystemSwitches>(*p)));
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }
