@@ -5,6 +5,7 @@
 #include "platform/RunProgram.h"
 #include "platform/linux/BluezAdapter.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -108,10 +109,13 @@ LinuxSystemSwitches::LinuxSystemSwitches(const Platform& platform, const QString
 
 LinuxSystemSwitches::~LinuxSystemSwitches()
 {
-    // The services drop a connection's inhibitions when it closes; say so plainly anyway.
-    const QList<quint32> held = m_inhibitions.keys();
-    for (quint32 id : held)
-        allowDisplaySleep(id);
+    // The services drop a connection's inhibitions when it closes; while the application still
+    // runs, say so plainly (at static destruction the bus machinery may be gone already).
+    if (QCoreApplication::instance()) {
+        const QList<quint32> held = m_inhibitions.keys();
+        for (quint32 id : held)
+            allowDisplaySleep(id);
+    }
     if (!m_sessionName.isEmpty())
         QDBusConnection::disconnectFromBus(m_sessionName);
     if (!m_systemName.isEmpty())

@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "platform/RunProgram.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <atomic>
@@ -61,6 +62,9 @@ SystemToggles::SystemToggles(QObject* parent) : QObject(parent)
 {
     m_activityTimer.setInterval(kActivityIntervalMs);
     connect(&m_activityTimer, &QTimer::timeout, this, [] { switches().reportUserActivity(); });
+    // The display may sleep again once the program ends.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { setKeepAwake(false); });
 }
 
 SystemToggles::~SystemToggles() = default;
