@@ -18,15 +18,16 @@ public:
     bool refuseAssertion = false;
     bool ignoreWrites = false; // a system that does not take changes
     QStringList calls;
+    QStringList reads; // every reader asked, in order
     QList<quint32> heldAssertions;
     quint32 nextAssertion = 100;
 
     QString unavailableReason(Facility f) const override { return unavailable.value(f); }
-    bool desktopIconsHidden() override { return iconsHidden; }
+    bool desktopIconsHidden() override { return read("desktopIconsHidden", iconsHidden); }
     void setDesktopIconsHidden(bool v) override { record("setDesktopIconsHidden", v, &iconsHidden); }
     bool darkAppearance() override { return dark; }
     void setDarkAppearance(bool v) override { record("setDarkAppearance", v, &dark); }
-    bool hiddenFilesShown() override { return hiddenShown; }
+    bool hiddenFilesShown() override { return read("hiddenFilesShown", hiddenShown); }
     void setHiddenFilesShown(bool v) override { record("setHiddenFilesShown", v, &hiddenShown); }
     void startScreenSaver() override { calls << QStringLiteral("startScreenSaver"); }
     bool preventDisplaySleep(const QString& name, quint32* id) override
@@ -44,7 +45,7 @@ public:
         heldAssertions.removeAll(id);
     }
     void reportUserActivity() override { calls << QStringLiteral("reportUserActivity"); }
-    bool doNotDisturb() override { return dnd; }
+    bool doNotDisturb() override { return read("doNotDisturb", dnd); }
     std::optional<bool> doNotDisturbRecord() override { return dndRecord; }
     void setDoNotDisturb(bool v) override
     {
@@ -52,9 +53,9 @@ public:
         if (!ignoreWrites)
             dndRecord = v;
     }
-    bool dockHidden() override { return dockIsHidden; }
+    bool dockHidden() override { return read("dockHidden", dockIsHidden); }
     void setDockHidden(bool v) override { record("setDockHidden", v, &dockIsHidden); }
-    int bluetoothPowerState() override { return bluetooth; }
+    int bluetoothPowerState() override { return read("bluetoothPowerState", bluetooth); }
 
     // The adapter's power changed elsewhere.
     void powerChangedElsewhere(int state)
@@ -64,6 +65,11 @@ public:
     }
 
 private:
+    template <typename T> T read(const char* reader, T value)
+    {
+        reads << QLatin1String(reader);
+        return value;
+    }
     void record(const char* call, bool v, bool* value)
     {
         calls << QLatin1String(call) + (v ? QStringLiteral(" true") : QStringLiteral(" false"));

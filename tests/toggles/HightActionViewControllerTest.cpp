@@ -100,6 +100,8 @@ TEST_F(QuickActionsScreen, ShowsTheSystemStatesAtLoad)
     EXPECT_EQ(iconOf(7), "ic_Nighton");
     EXPECT_EQ(iconOf(8), "ic_dock_off");
     EXPECT_EQ(iconOf(9), "ic_bluetooth");
+    EXPECT_EQ(m_switches->reads, (QStringList{"desktopIconsHidden", "dockHidden", "bluetoothPowerState",
+                                              "hiddenFilesShown", "doNotDisturb"}));
 }
 
 struct ClickCase {
