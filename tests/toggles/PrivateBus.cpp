@@ -4,11 +4,25 @@
 #include <QDBusReply>
 
 #include <atomic>
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace {
+
+// A child that outlives a crashed test is ended by the kernel.
+void dieWithParent(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
+} // namespace
 
 PrivateBus::PrivateBus(const QString& dir)
 {
     static std::atomic<int> serial{0};
     m_connectionName = QStringLiteral("private-bus-test-%1").arg(serial++);
+    dieWithParent(m_daemon);
+    dieWithParent(m_services);
     m_daemon.start(QStringLiteral("dbus-daemon"),
                    {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
                     QStringLiteral("--address=unix:path=") + dir + QStringLiteral("/bus"),
