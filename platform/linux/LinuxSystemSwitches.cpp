@@ -25,6 +25,7 @@ const QString kNotificationsSchema = QStringLiteral("org.gnome.desktop.notificat
 const QString kColorSchema = QStringLiteral("org.gnome.settings-daemon.plugins.color");
 const QString kScreenSaver = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString kSessionManager = QStringLiteral("org.gnome.SessionManager");
+const QString kPortal = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kAdapter = QStringLiteral("org.bluez.Adapter1");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 constexpr int kBusTimeoutMs = 5000;
@@ -302,8 +303,28 @@ void LinuxSystemSwitches::setDesktopIconsHidden(bool hidden)
         set(s, key, boolText(!hidden));
 }
 
+std::optional<bool> LinuxSystemSwitches::portalDark() const
+{
+    if (!hasSessionService(kPortal))
+        return std::nullopt;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        kPortal, QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
+    call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
+    const QDBusMessage reply = m_session.call(call, QDBus::Block, kBusTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    QVariant value = reply.arguments().constFirst();
+    while (value.userType() == qMetaTypeId<QDBusVariant>()) // the portal nests its answer
+        value = qvariant_cast<QDBusVariant>(value).variant();
+    return value.toUInt() == 1; // 1: prefer dark
+}
+
 bool LinuxSystemSwitches::darkAppearance()
 {
+    // What the desktop shows applications, as the shell's appearance watch sees it.
+    if (const std::optional<bool> dark = portalDark())
+        return *dark;
     const auto scheme =
         get(findSchema(kInterfaceSchema, {QStringLiteral("color-scheme")}), QStringLiteral("color-scheme"));
     return scheme && *scheme == QLatin1String("prefer-dark");

@@ -65,6 +65,8 @@ private:
     Schema desktopIconsSchema(QStringList* keys) const;
     Schema dockSchema() const;
     bool hasSessionService(const QString& service) const;
+    // The color-scheme the settings portal reports; none without a portal.
+    std::optional<bool> portalDark() const;
     QString bluetoothAdapterPath() const;
     std::optional<bool> rfkillBluetooth() const; // none when there is no Bluetooth radio switch
 

@@ -1,6 +1,8 @@
 // Stand-ins for the desktop's D-Bus services on a private bus, for the switch tests:
 //   org.freedesktop.ScreenSaver  Inhibit / UnInhibit / SetActive   (with --screensaver)
 //   org.bluez /org/bluez/hci0    org.bluez.Adapter1 "Powered"     (with --bluez)
+//   org.freedesktop.portal.Desktop  Settings.Read of the appearance's color-scheme, answered
+//                                from GSettings as the desktop's portal does (with --portal)
 //   org.brindle.FakeLog /log     Calls(): every call received, in order
 // Connects to DBUS_SESSION_BUS_ADDRESS, prints "ready" once every name is owned, and runs until
 // it is killed.
@@ -8,6 +10,8 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusVariant>
+#include <QProcess>
 #include <QSet>
 #include <QStringList>
 
@@ -68,6 +72,24 @@ private:
     bool m_powered = true;
 };
 
+class Portal : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+public slots:
+    QDBusVariant Read(const QString& nameSpace, const QString& key)
+    {
+        g_calls << QStringLiteral("Read %1 %2").arg(nameSpace, key);
+        QProcess gsettings;
+        gsettings.start(QStringLiteral("gsettings"),
+                        {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
+                         QStringLiteral("color-scheme")});
+        gsettings.waitForFinished(-1);
+        const QByteArray scheme = gsettings.readAllStandardOutput().trimmed();
+        const uint value = scheme == "'prefer-dark'" ? 1 : scheme == "'prefer-light'" ? 2 : 0;
+        return QDBusVariant(QVariant::fromValue(QDBusVariant(value)));
+    }
+};
+
 class FakeLog : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.brindle.FakeLog")
@@ -84,6 +106,7 @@ int main(int argc, char** argv)
         return 1;
     ScreenSaver screenSaver;
     Adapter adapter;
+    Portal portal;
     FakeLog log;
     bus.registerObject(QStringLiteral("/log"), &log, QDBusConnection::ExportAllSlots);
     if (!bus.registerService(QStringLiteral("org.brindle.FakeLog")))
@@ -97,6 +120,12 @@ int main(int argc, char** argv)
     if (args.contains(QStringLiteral("--bluez"))) {
         bus.registerObject(QStringLiteral("/org/bluez/hci0"), &adapter, QDBusConnection::ExportAllProperties);
         if (!bus.registerService(QStringLiteral("org.bluez")))
+            return 1;
+    }
+    if (args.contains(QStringLiteral("--portal"))) {
+        bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
+                           QDBusConnection::ExportAllSlots);
+        if (!bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")))
             return 1;
     }
     std::puts("ready");

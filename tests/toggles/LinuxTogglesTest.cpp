@@ -121,7 +121,7 @@ protected:
         qputenv("BRINDLE_RFKILL_ROOT", QFile::encodeName(s_dir->filePath("no-rfkill")));
         s_bus = new PrivateBus(s_dir->path());
         ASSERT_FALSE(s_bus->address().isEmpty());
-        ASSERT_TRUE(s_bus->startServices({"--screensaver", "--bluez"}));
+        ASSERT_TRUE(s_bus->startServices({"--screensaver", "--bluez", "--portal"}));
         // blueutil finds BlueZ on the system bus: here, the private one.
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", s_bus->address().toUtf8());
     }
@@ -184,7 +184,9 @@ TEST_F(LinuxToggles, SettingsRoundTripThroughTheKeyFileBackend)
     auto& s = platform::current().systemSwitches();
     EXPECT_FALSE(s.darkAppearance());
     s.setDarkAppearance(true);
+    // Read back through the settings portal.
     EXPECT_TRUE(s.darkAppearance());
+    EXPECT_EQ(s_bus->calls().constLast(), "Read org.freedesktop.appearance color-scheme");
     EXPECT_EQ(gsettingsGet("org.gnome.desktop.interface", "color-scheme"), "'prefer-dark'");
     EXPECT_TRUE(keyFileText().contains("[org/gnome/desktop/interface]\ncolor-scheme='prefer-dark'"))
         << keyFileText().toStdString();
