@@ -4,6 +4,7 @@
 
 #include "tools/toggles/HightActionViewController.h"
 
+#include "app/ModuleTable.h"
 #include "app/StringMessage.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/FakeSystemSwitches.h"
@@ -159,6 +160,19 @@ TEST_F(QuickActionsScreen, DarkModeFollowsAppearanceChanges)
     click(2);
     EXPECT_EQ(m_switches->calls, QStringList{"setDarkAppearance true"});
     EXPECT_EQ(picture(2), "Active");
+}
+
+// The shell creates tool 9 from its table and reaches the switch by name on appearance changes.
+TEST_F(QuickActionsScreen, TheShellsAppearanceCallReachesTheSwitch)
+{
+    std::unique_ptr<ModuleController> tool(ModuleTable::createController(9, &m_window));
+    auto* controller = dynamic_cast<HightActionViewController*>(tool.get());
+    ASSERT_NE(controller, nullptr);
+    controller->waitForSwitches();
+    m_switches->dark = true;
+    ASSERT_TRUE(QMetaObject::invokeMethod(controller, "changeDarkModeBut"));
+    controller->waitForSwitches();
+    EXPECT_EQ(controller->button(2)->image(), "Active");
 }
 
 TEST_F(QuickActionsScreen, ScreenSaverIsAlwaysDisabled)
