@@ -118,7 +118,7 @@ void StatusView::build()
     m_openMainButton = flatButton(this, QString(), QRect(18, 222, kWidth - 36, 34), kGreen, Qt::white);
 
     const int bottomY = kHeight - 4 - 40;
-    m_lightBut = new ImageButton(QStringLiteral("ic_light"), QSize(22, 22), this);
+    m_lightBut = new ImageButton(QStringLiteral("ic_brightness"), QSize(22, 22), this);
     m_lightBut->move(kBrightnessX + (kPopUpWidth - 22) / 2, bottomY + 9);
     m_sonderBut = new ImageButton(QStringLiteral("ic_volume"), QSize(22, 22), this);
     m_sonderBut->move(kVolumeX + (kPopUpWidth - 22) / 2, bottomY + 9);

@@ -38,7 +38,8 @@ Platform::Platform(QString flavour, std::unique_ptr<Paths> paths, std::unique_pt
       m_authorization(std::make_unique<UnavailableAuthorization>()),
       m_junkCleanup(std::make_unique<NoJunkCleanup>()),
       m_audioHardware(std::make_unique<NoAudioHardware>()),
-      m_settingsApplication(std::make_unique<NoSettingsApplication>())
+      m_settingsApplication(std::make_unique<NoSettingsApplication>()),
+      m_systemSwitches(std::make_unique<NoSystemSwitches>())
 {
 }
 

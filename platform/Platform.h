@@ -21,6 +21,7 @@
 #include "platform/DriveHealth.h"
 #include "platform/HostStatistics.h"
 #include "platform/PowerSource.h"
+#include "platform/SystemSwitches.h"
 
 #include <functional>
 #include <memory>
@@ -141,6 +142,9 @@ public:
     // Until a flavour sets them: no audio device, no settings application.
     AudioHardware& audioHardware() const { return *m_audioHardware; }
     SettingsApplication& settingsApplication() const { return *m_settingsApplication; }
+    // Until a flavour sets them: no switch is available.
+    SystemSwitches& systemSwitches() const { return *m_systemSwitches; }
+    void setSystemSwitches(std::unique_ptr<SystemSwitches> s) { m_systemSwitches = std::move(s); }
 
     void setPaths(std::unique_ptr<Paths> p) { m_paths = std::move(p); }
     void setSystem(std::unique_ptr<SystemInfo> s) { m_system = std::move(s); }
@@ -180,6 +184,7 @@ private:
     std::unique_ptr<JunkCleanup> m_junkCleanup;
     std::unique_ptr<AudioHardware> m_audioHardware;
     std::unique_ptr<SettingsApplication> m_settingsApplication;
+    std::unique_ptr<SystemSwitches> m_systemSwitches;
     WatcherFactory m_watcherFactory;
 };
 

@@ -10,6 +10,7 @@ packages=(
     fonts-wqy-microhei
     pkexec
     xvfb xauth trayer xdotool
+    libglib2.0-bin dbus
 )
 
 missing=()

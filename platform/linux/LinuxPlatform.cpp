@@ -10,6 +10,7 @@
 #include "platform/linux/LinuxPaths.h"
 #include "platform/linux/LinuxPowerSource.h"
 #include "platform/linux/LinuxSystemInfo.h"
+#include "platform/linux/LinuxSystemSwitches.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/LinuxSettingsApplication.h"
 #include "platform/linux/PolkitAuthorization.h"
@@ -34,6 +35,7 @@ std::unique_ptr<Platform> makeLinuxPlatform()
     p->setJunkCleanup(std::make_unique<LinuxJunkCleanup>());
     p->setAudioHardware(std::make_unique<PulseAudioHardware>(*p));
     p->setSettingsApplication(std::make_unique<LinuxSettingsApplication>(*p));
+    p->setSystemSwitches(std::make_unique<LinuxSystemSwitches>(*p));
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }

@@ -4,6 +4,7 @@
 #include "platform/linux/LinuxDriveHealth.h"
 #include "platform/linux/LinuxHostStatistics.h"
 #include "platform/linux/LinuxPowerSource.h"
+#include "platform/linux/LinuxSystemSwitches.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/PortalAppearanceWatcher.h"
 #include "platform/linux/PulseAudioHardware.h"
@@ -16,6 +17,7 @@
 #include "platform/macos/MacPowerSource.h"
 #include "platform/macos/MacSettingsApplication.h"
 #include "platform/macos/MacSystemInfo.h"
+#include "platform/macos/MacSystemSwitches.h"
 
 namespace platform {
 
@@ -37,6 +39,8 @@ std::unique_ptr<Platform> makeMacPlatform(const QString& sysroot)
     // The audio service is the host's; the settings application follows the Mac's folders.
     p->setAudioHardware(std::make_unique<PulseAudioHardware>(*p));
     p->setSettingsApplication(std::make_unique<MacSettingsApplication>(*p));
+    // Display-sleep assertions and the Bluetooth controller are the host's.
+    p->setSystemSwitches(std::make_unique<MacSystemSwitches>(*p, std::make_unique<LinuxSystemSwitches>(*p)));
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }
