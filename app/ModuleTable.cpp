@@ -6,6 +6,7 @@
 #include "tools/largefiles/LagFileViewController.h"
 #include "tools/processes/TaskManagerViewController.h"
 #include "tools/shredder/FileShareController.h"
+#include "tools/uninstall/UninstallViewController.h"
 
 namespace ModuleTable {
 
@@ -56,6 +57,7 @@ ModuleController* createController(int id, QWidget* parent)
     switch (id) {
     case 0: return new FastCleanViewController(parent);
     case 1: return new TaskManagerViewController(parent);
+    case 2: return new UninstallViewController(parent);
     case 4: return new DuplicateViewController(parent);
     case 5: return new LagFileViewController(parent);
     case 6: return new FileShareController(parent);

@@ -5,6 +5,8 @@ int runStats(const QStringList& args);
 int runSmart(const QStringList& args);
 int runDuplicates(const QStringList& args);
 int runSizes(const QStringList& args);
+int runApps(const QStringList& args);
+int runRelated(const QStringList& args);
 
 const QList<CliCommand>& cliCommands()
 {
@@ -17,6 +19,8 @@ const QList<CliCommand>& cliCommands()
          "groups of identical files and bundles", runDuplicates},
         {"sizes", "sizes DIR [--top N] [--depth D] [--threads T] [--json]", "the size tree of a folder, largest first",
          runSizes},
+        {"apps", "apps [--segment apps|widgets|plugins] [--json]", "installed applications, widgets or plug-ins", runApps},
+        {"related", "related PATH... [--json]", "the files an application left elsewhere", runRelated},
     };
     return commands;
 }

@@ -4,6 +4,7 @@
 // with fakes. Services are owned by the Platform; the current Platform is owned process-wide and
 // may be read from any thread once installed (install it before starting work threads).
 
+#include "platform/AppInventory.h"
 #include "platform/Authorization.h"
 #include "platform/CommandPath.h"
 #include "platform/JunkCleanup.h"
@@ -137,6 +138,9 @@ public:
     FileSystems& fileSystems() const { return *m_fileSystems; }
     // Until a flavour sets it: access granted, no trash emptying.
     JunkCleanup& junkCleanup() const { return *m_junkCleanup; }
+    // What software is installed (the uninstaller's inventory); each flavour sets its own.
+    AppInventory& appInventory() const { return *m_appInventory; }
+    void setAppInventory(std::unique_ptr<AppInventory> a) { m_appInventory = std::move(a); }
 
     void setPaths(std::unique_ptr<Paths> p) { m_paths = std::move(p); }
     void setSystem(std::unique_ptr<SystemInfo> s) { m_system = std::move(s); }
@@ -172,6 +176,7 @@ private:
     std::unique_ptr<DriveHealth> m_driveHealth;
     std::unique_ptr<FileSystems> m_fileSystems;
     std::unique_ptr<JunkCleanup> m_junkCleanup;
+    std::unique_ptr<AppInventory> m_appInventory;
     WatcherFactory m_watcherFactory;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxPlatform.h"
 
 #include "platform/linux/AppResources.h"
+#include "platform/linux/LinuxAppInventory.h"
 #include "platform/linux/LinuxCommandPath.h"
 #include "platform/linux/LinuxJunkCleanup.h"
 #include "platform/linux/LinuxJunkLocations.h"
@@ -30,6 +31,7 @@ std::unique_ptr<Platform> makeLinuxPlatform()
     p->setDriveHealth(std::make_unique<LinuxDriveHealth>());
     p->setFileSystems(std::make_unique<LinuxFileSystems>());
     p->setJunkCleanup(std::make_unique<LinuxJunkCleanup>());
+    p->setAppInventory(std::make_unique<LinuxAppInventory>(*p));
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }

@@ -7,6 +7,7 @@
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/PortalAppearanceWatcher.h"
 #include "platform/linux/SettingsUserDefaults.h"
+#include "platform/macos/MacAppInventory.h"
 #include "platform/macos/MacAuthorization.h"
 #include "platform/macos/MacJunkCleanup.h"
 #include "platform/macos/MacJunkLocations.h"
@@ -32,6 +33,7 @@ std::unique_ptr<Platform> makeMacPlatform(const QString& sysroot)
     p->setDriveHealth(std::make_unique<LinuxDriveHealth>());
     p->setFileSystems(std::make_unique<MacFileSystems>());
     p->setJunkCleanup(std::make_unique<MacJunkCleanup>(*p));
+    p->setAppInventory(std::make_unique<MacAppInventory>(*p));
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }
