@@ -137,8 +137,11 @@ InstalledItem MacAppInventory::describe(const QString& path) const
     InstalledItem item;
     item.path = path;
     QString name = QFileInfo(path).fileName();
-    if (extensionOf(name) == QLatin1String("app"))
-        name.chop(4); // the Finder hides an application's extension
+    const QString ext = extensionOf(name);
+    // The Finder hides the extension of a bundle (a folder it shows as one item).
+    if ((ext == QLatin1String("app") || ext == QLatin1String("wdgt") || pluginExtensions().contains(ext)) &&
+        isRealFolder(QFile::encodeName(path)))
+        name.chop(ext.size() + 1);
     item.name = name;
     const QVariantMap info = PlistFile::readDictionary(path + QStringLiteral("/Contents/Info.plist"));
     item.bundleID = stringValue(info, "CFBundleIdentifier");

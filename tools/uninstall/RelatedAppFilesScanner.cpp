@@ -105,6 +105,12 @@ QList<AMAppItemPtr> RelatedAppFilesScanner::relatedFilesToApplication(const AMAp
     AMAppItemPtr self = bundle->copy();
     self->isSystemApp = bundle->isSystemApp;
     self->size = sizeTextOf(*self);
+    if (self->isInstallerItem()) {
+        // What else the installer would take: shown before anything is removed.
+        bool known = true;
+        self->alsoRemoves = inventory().removalTakesAlso(self->origin, &known);
+        self->removalKnown = known;
+    }
     QList<AMAppItemPtr> list{self};
     const QString name = bundle->origin.nameKey;
     const QString identifier = bundle->origin.bundleID;

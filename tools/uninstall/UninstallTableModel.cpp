@@ -2,9 +2,12 @@
 
 #include "widgets/ImageLib.h"
 
+#include <QApplication>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QIcon>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,6 +42,21 @@ void UninstallTableModel::setNameHeader(const QString& text)
 {
     m_nameHeader = text;
     emit headerDataChanged(Qt::Horizontal, AppName, AppName);
+}
+
+void UninstallTableModel::setUninstallPressed(const AMAppItemPtr& item)
+{
+    if (!isUninstallPressed(item))
+        m_pressed.push_back(item);
+    const qsizetype row = m_rows->indexOf(item);
+    if (row >= 0 && row < m_shownRows)
+        emit dataChanged(index(int(row), Uninstall), index(int(row), Uninstall));
+}
+
+bool UninstallTableModel::isUninstallPressed(const AMAppItemPtr& item) const
+{
+    return std::any_of(m_pressed.begin(), m_pressed.end(),
+                       [&](const std::weak_ptr<AMAppItem>& p) { return p.lock() == item; });
 }
 
 void UninstallTableModel::reload()
@@ -85,8 +103,9 @@ QVariant UninstallTableModel::data(const QModelIndex& index, int role) const
     case CheckBox:
         if (role == Qt::DecorationRole) {
             const bool ticked = m_ticked && m_ticked(item);
-            return ImageLib::icon(ticked ? QStringLiteral("checkbox-checked")
-                                         : QStringLiteral("checkbox-unsel"));
+            return ImageLib::pixmap(ticked ? QStringLiteral("checkbox-checked")
+                                           : QStringLiteral("checkbox-unsel"),
+                                    QSize(16, 16), qApp->devicePixelRatio());
         }
         break;
     case AppName:
@@ -118,7 +137,9 @@ QVariant UninstallTableModel::data(const QModelIndex& index, int role) const
         break;
     case Uninstall:
         if (role == Qt::DecorationRole)
-            return ImageLib::icon(QStringLiteral("cell_uninstall"));
+            return ImageLib::pixmap(isUninstallPressed(item) ? QStringLiteral("cell_uninstall_hover")
+                                                             : QStringLiteral("cell_uninstall"),
+                                    QSize(60, 24), qApp->devicePixelRatio());
         break;
     default:
         break;

@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 
 #include <functional>
+#include <vector>
 
 class UninstallTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -27,6 +28,10 @@ public:
     void setNameHeader(const QString& text);
     QString nameHeader() const { return m_nameHeader; }
 
+    // A row's uninstall button was clicked: it shows its pressed image from now on.
+    void setUninstallPressed(const AMAppItemPtr& item);
+    bool isUninstallPressed(const AMAppItemPtr& item) const;
+
     // The rows changed as a whole, one row was appended, one row's cells changed.
     void reload();
     void rowAppended();
@@ -44,4 +49,5 @@ private:
     QString m_nameHeader;
     std::function<bool(const AMAppItemPtr&)> m_ticked;
     std::function<void(const AMAppItemPtr&)> m_sizeRequest;
+    std::vector<std::weak_ptr<AMAppItem>> m_pressed; // records whose row button was clicked
 };

@@ -470,6 +470,7 @@ void UninstallViewController::oneAppRemove(int row)
         return;
     m_selectRow = row;
     m_isUninsatllOne = true;
+    m_model->setUninstallPressed(m_showListArr.at(row));
     openRelatedFiles({m_showListArr.at(row)});
 }
 
