@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -105,18 +106,23 @@ int main(int argc, char** argv)
         if (firstRow < 0)
             firstRow = clock.elapsed();
     });
-    int filled = 0;
-    QObject::connect(screen, &UninstallViewController::scanFinished, [&] {
-        scanEnd = clock.elapsed();
-        // Every row shown asks for its size, as a scrolled-through table would.
-        for (int row = 0; row < screen->model()->rowCount(); ++row)
-            screen->model()->data(screen->model()->index(row, UninstallTableModel::Size), Qt::DisplayRole);
-    });
-    QObject::connect(screen, &UninstallViewController::sizeFilled, [&] {
-        if (++filled == screen->model()->rowCount()) {
+    QSet<const AMAppItem*> filled;
+    auto allFilled = [&] {
+        if (scanEnd >= 0 && sizesDone < 0 && filled.size() == screen->model()->rowCount()) {
             sizesDone = clock.elapsed();
             app.quit();
         }
+    };
+    QObject::connect(screen, &UninstallViewController::scanFinished, [&] {
+        scanEnd = clock.elapsed();
+        // Every row asks for its size, as a table scrolled through to the end would.
+        for (int row = 0; row < screen->model()->rowCount(); ++row)
+            screen->model()->data(screen->model()->index(row, UninstallTableModel::Size), Qt::DisplayRole);
+        allFilled();
+    });
+    QObject::connect(screen, &UninstallViewController::sizeFilled, [&](const AMAppItemPtr& item) {
+        filled.insert(item.get());
+        allFilled();
     });
     QTimer::singleShot(30000, &app, &QApplication::quit);
     clock.start();

@@ -86,18 +86,17 @@ bool DesktopEntry::isVisibleApplication() const
            !boolValue(QStringLiteral("NoDisplay")) && !boolValue(QStringLiteral("Hidden"));
 }
 
-QString DesktopEntry::program() const
+QStringList DesktopEntry::execWords(const QString& exec)
 {
     QStringList words;
     QString word;
     bool quoted = false, any = false;
-    const QString exec = value(QStringLiteral("Exec"));
     for (qsizetype i = 0; i < exec.size(); ++i) {
         const QChar c = exec[i];
         if (c == QLatin1Char('"')) {
             quoted = !quoted;
             any = true;
-        } else if (c == QLatin1Char('\\') && quoted && i + 1 < exec.size()) {
+        } else if (c == QLatin1Char('\\') && i + 1 < exec.size()) {
             word += exec[++i];
         } else if (c.isSpace() && !quoted) {
             if (any || !word.isEmpty())
@@ -110,6 +109,12 @@ QString DesktopEntry::program() const
     }
     if (any || !word.isEmpty())
         words << word;
+    return words;
+}
+
+QString DesktopEntry::program() const
+{
+    const QStringList words = execWords(value(QStringLiteral("Exec")));
     qsizetype i = 0;
     if (i < words.size() && words[i] == QLatin1String("env")) {
         ++i;

@@ -23,6 +23,9 @@ public:
     bool isVisibleApplication() const;
     // The program of the Exec line: its first word, quotes and "env VAR=..." prefixes removed.
     QString program() const;
+    // The words of an Exec line: blanks separate words except inside double quotes; a backslash
+    // takes the next character as it is.
+    static QStringList execWords(const QString& exec);
 
     // "sub/name.desktop" below an applications folder gives the id "sub-name.desktop".
     static QString desktopFileId(const QString& relativePath);

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 
 namespace platform {
 namespace {
@@ -73,9 +72,14 @@ QStringList dependencyNames(const QString& field)
     for (const QString& clause : field.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         for (const QString& alternative : clause.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
             QString name = alternative.trimmed();
-            const qsizetype cut = name.indexOf(QRegularExpression(QStringLiteral("[ (\\[<]")));
-            if (cut >= 0)
-                name.truncate(cut);
+            for (qsizetype i = 0; i < name.size(); ++i) {
+                const QChar c = name[i];
+                if (c == QLatin1Char(' ') || c == QLatin1Char('(') || c == QLatin1Char('[') ||
+                    c == QLatin1Char('<')) {
+                    name.truncate(i);
+                    break;
+                }
+            }
             name = stripArch(name);
             if (!name.isEmpty())
                 out << name;

@@ -10,6 +10,7 @@
 #include "widgets/SelectAllButton.h"
 
 #include <QButtonGroup>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -215,25 +216,39 @@ void UninstallViewController::getApplications()
     m_isScan = true;
     const QStringList paths[3] = {m_searchPaths[0], m_searchPaths[1], m_searchPaths[2]};
     m_scan = QtConcurrent::run(longWorkPool(), [this, paths] {
+        // Records cross to the UI thread in order, the first at once, then in batches of at most
+        // about 10 ms of walking: the list fills as the walk goes without a hand-over per row.
+        QList<AMAppItemPtr> batch;
+        int batchSegment = 0;
+        bool handedOver = false;
+        QElapsedTimer sinceHandOver;
+        sinceHandOver.start();
+        auto handOver = [&] {
+            if (batch.isEmpty())
+                return;
+            QMetaObject::invokeMethod(
+                this, [this, segment = batchSegment, items = batch] { recordsFound(segment, items); },
+                Qt::QueuedConnection);
+            batch.clear();
+            handedOver = true;
+            sinceHandOver.restart();
+        };
         for (int segment = 0; segment < 3; ++segment) {
             platform::WalkState state;
             for (const QString& folder : paths[segment]) {
                 if (m_stop)
                     break;
+                handOver();
                 QMetaObject::invokeMethod(
                     this, [this, segment] { selection(segment).clear(); }, Qt::QueuedConnection);
-                RelatedAppFilesScanner::walkFolder(
-                    segment, folder, state, [this, segment](const AMAppItemPtr& item) {
-                        if (segment == 0) {
-                            QMetaObject::invokeMethod(
-                                this, [this, item] { applicationFound(item); }, Qt::QueuedConnection);
-                        } else {
-                            QMetaObject::invokeMethod(
-                                this, [this, segment, item] { full(segment).append(item); },
-                                Qt::QueuedConnection);
-                        }
-                    });
+                RelatedAppFilesScanner::walkFolder(segment, folder, state, [&](const AMAppItemPtr& item) {
+                    batch << item;
+                    batchSegment = segment;
+                    if (!handedOver || sinceHandOver.elapsed() >= 10)
+                        handOver();
+                });
             }
+            handOver();
         }
         m_isScan = false;
         QMetaObject::invokeMethod(
@@ -241,15 +256,28 @@ void UninstallViewController::getApplications()
     });
 }
 
-void UninstallViewController::applicationFound(const AMAppItemPtr& item)
+void UninstallViewController::recordsFound(int segment, const QList<AMAppItemPtr>& items)
+{
+    if (segment != 0) {
+        full(segment) += items;
+        return;
+    }
+    bool shown = false;
+    for (const AMAppItemPtr& item : items)
+        shown = applicationFound(item) || shown;
+    if (shown)
+        m_model->rowAppended();
+}
+
+bool UninstallViewController::applicationFound(const AMAppItemPtr& item)
 {
     if (item->isSystemApp)
-        return;
+        return false;
     m_allApplications.append(item);
-    if (m_appsType == 0) {
-        m_showListArr.append(item);
-        m_model->rowAppended();
-    }
+    if (m_appsType != 0)
+        return false;
+    m_showListArr.append(item);
+    return true;
 }
 
 void UninstallViewController::scanEnded()
@@ -263,8 +291,10 @@ void UninstallViewController::scanEnded()
 void UninstallViewController::applicationsInPath(const QString& folder)
 {
     platform::WalkState state;
-    RelatedAppFilesScanner::walkFolder(0, folder, state,
-                                       [this](const AMAppItemPtr& item) { applicationFound(item); });
+    RelatedAppFilesScanner::walkFolder(0, folder, state, [this](const AMAppItemPtr& item) {
+        if (applicationFound(item))
+            m_model->rowAppended();
+    });
 }
 
 void UninstallViewController::widgetsInPath(const QString& folder)
@@ -294,8 +324,10 @@ void UninstallViewController::refButtonAction()
         // One scan state for all folders: a desktop-file id found earlier hides later ones.
         platform::WalkState state;
         for (const QString& folder : m_searchPaths[0])
-            RelatedAppFilesScanner::walkFolder(0, folder, state,
-                                               [this](const AMAppItemPtr& item) { applicationFound(item); });
+            RelatedAppFilesScanner::walkFolder(0, folder, state, [this](const AMAppItemPtr& item) {
+                if (applicationFound(item))
+                    m_model->rowAppended();
+            });
     } else {
         platform::WalkState state;
         for (const QString& folder : m_searchPaths[segment])

@@ -80,7 +80,9 @@ private:
     void buildView(QWidget* parent);
     QList<AMAppItemPtr>& full(int segment);
     QList<AMAppItemPtr>& selection(int segment);
-    void applicationFound(const AMAppItemPtr& item);
+    // Takes an application record into the lists; true when it became a shown row.
+    bool applicationFound(const AMAppItemPtr& item);
+    void recordsFound(int segment, const QList<AMAppItemPtr>& items);
     void scanEnded();
     void requestSize(const AMAppItemPtr& item);
     void openRelatedFiles(const QList<AMAppItemPtr>& bundles);
