@@ -285,18 +285,24 @@ void LinuxAppInventory::walkEntries(const QString& folder, WalkState& state, con
                 found(item);
                 continue;
             }
-            // Not an installer's: the file the entry starts is what the user placed.
+            // Not an installer's: what the user placed is the folder of ~/Applications or /opt the
+            // program lies in, or an AppImage anywhere in the home folder; any other program (a
+            // script in ~/bin, say) is not taken to be the application: the entry stands for itself.
             const QString program = programs.at(&item - items.data());
-            for (const QString& placed : placedFolders() + QStringList{m_platform.paths().homePath()}) {
-                if (QDir::isAbsolutePath(program) && isBelow(program, placed)) {
-                    const QString target = placedItemOf(program, placed);
-                    if (target != m_platform.paths().homePath() + QStringLiteral("/.local")) {
-                        item.sizePaths = {target};
-                        item.path = target;
-                        state.claimedPaths.insert(target);
-                    }
-                    break;
+            QString target;
+            if (QDir::isAbsolutePath(program)) {
+                for (const QString& placed : placedFolders()) {
+                    if (isBelow(program, placed))
+                        target = placedItemOf(program, placed);
                 }
+                if (target.isEmpty() && isBelow(program, m_platform.paths().homePath()) &&
+                    program.endsWith(QLatin1String(".appimage"), Qt::CaseInsensitive))
+                    target = program;
+            }
+            if (!target.isEmpty()) {
+                item.sizePaths = {target};
+                item.path = target;
+                state.claimedPaths.insert(target);
             }
             found(item);
         }

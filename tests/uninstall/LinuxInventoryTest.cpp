@@ -73,7 +73,8 @@ protected:
         bin = m_dir.path() + "/bin";
         log = m_dir.path() + "/argv.log";
         home = QDir::homePath();
-        for (const char* sub : {".local", ".config", ".cache", ".var", "snap", "Applications", ".mozilla"})
+        for (const char* sub :
+             {".local", ".config", ".cache", ".var", "snap", "Applications", ".mozilla", "bin"})
             QDir(home + "/" + sub).removeRecursively();
         roots.dataDirs = {sys + "/usr/share"};
         roots.dpkgAdminDir = sys + "/var/lib/dpkg";
@@ -160,6 +161,10 @@ protected:
         entry(home + "/.local/share/applications/obsidian.desktop",
               "Name=Obsidian\nExec=\"" + home.toUtf8() + "/Applications/Obsidian-1.4.16.AppImage\" %U\n");
         TestEnv::writeSizedFile(home + "/Applications/Obsidian-1.4.16.AppImage", 3000);
+        // A script of the user's is not an application folder: ~/bin is never offered for removal.
+        entry(home + "/.local/share/applications/mytool.desktop",
+              "Name=My Tool\nExec=" + home.toUtf8() + "/bin/tool\n");
+        TestEnv::writeSizedFile(home + "/bin/tool", 10);
         TestEnv::writeSizedFile(home + "/Applications/Tool-2.0.AppImage", 1000);
         TestEnv::writeSizedFile(sys + "/opt/vendorapp/bin/vendor", 500);
         QDir().mkpath(sys + "/opt/google");
@@ -206,10 +211,11 @@ TEST_F(LinuxInventoryTest, ApplicationsAreTheVisibleEntriesTiedToWhatInstalledTh
     for (const AMAppItemPtr& i : items)
         rows << i->name + " [" + platform::installerKind(i->origin.installer) +
                     (i->isSystemApp ? ", system" : "") + "]";
-    EXPECT_EQ(rows, (QStringList{"Obsidian [bundle]", "Notes [flatpak-user]", "Helper [deb, system]",
-                                 "Htop [deb, system]", "Kate [deb]", "Files [deb, system]",
-                                 "文本编辑器 [deb]", "GNU Image Manipulation Program [flatpak]",
-                                 "Firefox [snap]", "Tool-2.0.AppImage [bundle]", "vendorapp [bundle]"}));
+    EXPECT_EQ(rows,
+              (QStringList{"My Tool [bundle]", "Obsidian [bundle]", "Notes [flatpak-user]",
+                           "Helper [deb, system]", "Htop [deb, system]", "Kate [deb]", "Files [deb, system]",
+                           "文本编辑器 [deb]", "GNU Image Manipulation Program [flatpak]", "Firefox [snap]",
+                           "Tool-2.0.AppImage [bundle]", "vendorapp [bundle]"}));
 
     const AMAppItemPtr gedit = named(items, "文本编辑器");
     ASSERT_TRUE(gedit);
@@ -219,6 +225,7 @@ TEST_F(LinuxInventoryTest, ApplicationsAreTheVisibleEntriesTiedToWhatInstalledTh
     EXPECT_EQ(platform::current().appInventory().sizeOf(gedit->origin), 2000u * 1024);
     EXPECT_EQ(named(items, "Kate")->origin.package, "kate");
 
+    EXPECT_EQ(named(items, "My Tool")->path(), home + "/.local/share/applications/mytool.desktop");
     const AMAppItemPtr obsidian = named(items, "Obsidian");
     EXPECT_EQ(obsidian->path(), home + "/Applications/Obsidian-1.4.16.AppImage");
     EXPECT_EQ(platform::current().appInventory().sizeOf(obsidian->origin), 3000u);

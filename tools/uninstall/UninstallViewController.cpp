@@ -458,7 +458,7 @@ void UninstallViewController::changeSelectAllButtonState()
             family = m_countLabel->font().family();
         m_countLabel->setText(
             QStringLiteral(
-                "已选择：<span style=\"font-family:'%1'; font-size:14pt; font-weight:bold;\">%2</span>/%3项")
+                "已选择：<span style=\"font-family:'%1'; font-size:14px; font-weight:bold;\">%2</span>/%3项")
                 .arg(family.toHtmlEscaped())
                 .arg(s)
                 .arg(m_showListArr.size()));
