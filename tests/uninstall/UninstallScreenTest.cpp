@@ -287,6 +287,31 @@ TEST_F(UninstallScreenTest, TickRulesAndCancelLeaveEverythingAsItWas)
     EXPECT_EQ(screen->selectionList(0).size(), 2);
 }
 
+TEST_F(UninstallScreenTest, AFolderTwoApplicationsShareIsListedAndHandedOverTwice)
+{
+    fx.bundle("/Applications/Suite.app", infoOf("Suite", "org.suite.one"));
+    fx.bundle("/Applications/Suite Tools.app", infoOf("Suite Tools", "org.suite.tools"));
+    const QString shared = fx.file("/Users/tester/Library/Application Support/Suite Tools Data/db", 3000);
+    load();
+    screen->selectAllButtonAction();
+    screen->uninstallAppButtonAction();
+    AMRelatedFilesWindowController* w = screen->relatedFilesWindow();
+    ASSERT_EQ(w->allRelaltedFiles().size(), 2);
+    for (const QList<AMAppItemPtr>& group : w->allRelaltedFiles()) {
+        ASSERT_EQ(group.size(), 2);
+        EXPECT_EQ(group[1]->path(), QFileInfo(shared).absolutePath());
+    }
+    EXPECT_NE(w->allRelaltedFiles()[0][1], w->allRelaltedFiles()[1][1]); // two records
+    quint64 freed = 0; // each record counts, the shared folder twice
+    for (const QList<AMAppItemPtr>& group : w->allRelaltedFiles())
+        for (const AMAppItemPtr& r : group)
+            freed += CommUti::volSpaceFromString(r->size);
+    EXPECT_GE(freed, 6000u);
+    EXPECT_EQ(confirmAndWait(), (QList<int>{25, 50, 75, 100}));
+    EXPECT_FALSE(QFileInfo::exists(shared));
+    EXPECT_TRUE(w->progressWindow()->messageText().contains(CommUti::convertVolSpace(freed)));
+}
+
 TEST_F(UninstallScreenTest, UntickingTheBundleRemovesOnlyItsRelatedFiles)
 {
     const QString app = fx.bundle("/Applications/Keep.app", infoOf("Keep", "org.example.keep"));
