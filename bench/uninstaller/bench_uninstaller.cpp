@@ -115,9 +115,18 @@ int main(int argc, char** argv)
     };
     QObject::connect(screen, &UninstallViewController::scanFinished, [&] {
         scanEnd = clock.elapsed();
-        // Every row asks for its size, as a table scrolled through to the end would.
-        for (int row = 0; row < screen->model()->rowCount(); ++row)
-            screen->model()->data(screen->model()->index(row, UninstallTableModel::Size), Qt::DisplayRole);
+        // Every row asks for its size, a page of 15 rows per frame, as a table scrolled through
+        // to the end would.
+        auto* pager = new QTimer(&app);
+        pager->setInterval(16);
+        QObject::connect(pager, &QTimer::timeout, [&, pager, row = 0]() mutable {
+            for (const int end = row + 15; row < end && row < screen->model()->rowCount(); ++row)
+                screen->model()->data(screen->model()->index(row, UninstallTableModel::Size),
+                                      Qt::DisplayRole);
+            if (row >= screen->model()->rowCount())
+                pager->stop();
+        });
+        pager->start();
         allFilled();
     });
     QObject::connect(screen, &UninstallViewController::sizeFilled, [&](const AMAppItemPtr& item) {
@@ -132,7 +141,8 @@ int main(int argc, char** argv)
     app.exec();
 
     std::printf("rows: %d\nfirst row: %lld ms (goal < 100)\nscan complete: %lld ms (goal < 1000)\n"
-                "all sizes filled: %lld ms\nlongest UI-thread stall: %lld ms (goal < 50)\n",
+                "all sizes filled (scrolled through at 15 rows a frame): %lld ms\nlongest UI-thread stall: "
+                "%lld ms (goal < 50)\n",
                 screen->model()->rowCount(), firstRow, scanEnd, sizesDone, longestStall);
     const bool ok = firstRow >= 0 && firstRow < 100 && scanEnd >= 0 && scanEnd < 1000 && longestStall < 50;
     delete screen;

@@ -189,127 +189,122 @@ void LinuxAppInventory::walkEntries(const QString& folder, WalkState& state, con
     const bool userFolder = isBelow(folder, m_platform.paths().homePath());
     const bool flatpakFolder = folder.contains(QLatin1String("/flatpak/exports/"));
     const bool snapFolder = folder == m_roots.snapd + QStringLiteral("/desktop/applications");
-    // A first few entries, then the rest: the first rows need not wait for the whole folder.
-    auto walkChunk = [&](qsizetype from, qsizetype to) {
-        QList<InstalledItem> items;
-        QStringList programs; // the Exec program of each item
-        QList<qsizetype> needOwner;
-        for (qsizetype f = from; f < to; ++f) {
-            const QString& rel = files[f].first;
-            const QString& full = files[f].second;
-            const QString id = DesktopEntry::desktopFileId(rel);
-            if (state.seenIds.contains(id))
-                continue;
-            state.seenIds.insert(id); // a hidden entry of the user hides the system's too
-            const DesktopEntry entry = DesktopEntry::read(full);
-            if (!entry.isVisibleApplication())
-                continue;
-            InstalledItem item;
-            item.path = full;
-            item.name = entry.localized(QStringLiteral("Name"), kLanguages);
-            item.nameKey = entry.value(QStringLiteral("Name"));
-            item.iconName = entry.value(QStringLiteral("Icon"));
-            item.bundleID = id.chopped(8);
-            const QString flatpakId = entry.value(QStringLiteral("X-Flatpak"));
-            const QString snapName = entry.value(QStringLiteral("X-SnapInstanceName"));
-            if (!flatpakId.isEmpty() || flatpakFolder) {
-                const bool user = isBelow(folder, dataHome());
-                item.installer = user ? Installer::FlatpakUser : Installer::Flatpak;
-                item.package = flatpakId.isEmpty() ? item.bundleID : flatpakId;
-                item.bundleID = item.package;
-                const QString installation =
-                    user ? dataHome() + QStringLiteral("/flatpak") : m_roots.flatpakSystem;
-                item.sizePaths = {installation + QStringLiteral("/app/") + item.package};
-                Cache& cache = cacheOf(state);
-                if (!cache.flatpakRead) {
-                    cache.flatpakRead = true;
-                    QByteArray out;
-                    if (run({QStringLiteral("flatpak"), QStringLiteral("list"), QStringLiteral("--app"),
-                             QStringLiteral("--columns=application,version")},
-                            &out, nullptr) == 0) {
-                        for (const QByteArray& line : out.split('\n')) {
-                            const QList<QByteArray> cols = line.split('\t');
-                            if (cols.size() >= 2)
-                                cache.flatpakVersions.insert(QString::fromUtf8(cols[0]).trimmed(),
-                                                             QString::fromUtf8(cols[1]).trimmed());
-                        }
+    // One dpkg-query for the whole folder: each run loads dpkg's whole file database (0.4 s on a
+    // desktop), so asking for a first few entries apart would double the scan for a quicker first row.
+    QList<InstalledItem> items;
+    QStringList programs; // the Exec program of each item
+    QList<qsizetype> needOwner;
+    for (qsizetype f = 0; f < files.size(); ++f) {
+        const QString& rel = files[f].first;
+        const QString& full = files[f].second;
+        const QString id = DesktopEntry::desktopFileId(rel);
+        if (state.seenIds.contains(id))
+            continue;
+        state.seenIds.insert(id); // a hidden entry of the user hides the system's too
+        const DesktopEntry entry = DesktopEntry::read(full);
+        if (!entry.isVisibleApplication())
+            continue;
+        InstalledItem item;
+        item.path = full;
+        item.name = entry.localized(QStringLiteral("Name"), kLanguages);
+        item.nameKey = entry.value(QStringLiteral("Name"));
+        item.iconName = entry.value(QStringLiteral("Icon"));
+        item.bundleID = id.chopped(8);
+        const QString flatpakId = entry.value(QStringLiteral("X-Flatpak"));
+        const QString snapName = entry.value(QStringLiteral("X-SnapInstanceName"));
+        if (!flatpakId.isEmpty() || flatpakFolder) {
+            const bool user = isBelow(folder, dataHome());
+            item.installer = user ? Installer::FlatpakUser : Installer::Flatpak;
+            item.package = flatpakId.isEmpty() ? item.bundleID : flatpakId;
+            item.bundleID = item.package;
+            const QString installation =
+                user ? dataHome() + QStringLiteral("/flatpak") : m_roots.flatpakSystem;
+            item.sizePaths = {installation + QStringLiteral("/app/") + item.package};
+            Cache& cache = cacheOf(state);
+            if (!cache.flatpakRead) {
+                cache.flatpakRead = true;
+                QByteArray out;
+                if (run({QStringLiteral("flatpak"), QStringLiteral("list"), QStringLiteral("--app"),
+                         QStringLiteral("--columns=application,version")},
+                        &out, nullptr) == 0) {
+                    for (const QByteArray& line : out.split('\n')) {
+                        const QList<QByteArray> cols = line.split('\t');
+                        if (cols.size() >= 2)
+                            cache.flatpakVersions.insert(QString::fromUtf8(cols[0]).trimmed(),
+                                                         QString::fromUtf8(cols[1]).trimmed());
                     }
                 }
-                item.version = cache.flatpakVersions.value(item.package);
-            } else if (!snapName.isEmpty() || snapFolder) {
-                item.installer = Installer::Snap;
-                item.package = snapName.isEmpty() ? item.bundleID.section(QLatin1Char('_'), 0, 0) : snapName;
-                item.bundleID = item.package;
-                item.version = snapVersion(m_roots.snapMount + QLatin1Char('/') + item.package +
-                                           QStringLiteral("/current/meta/snap.yaml"));
-                const QDir snaps(m_roots.snapd + QStringLiteral("/snaps"));
-                for (const QString& f :
-                     snaps.entryList({item.package + QStringLiteral("_*.snap")}, QDir::Files))
-                    item.sizePaths << snaps.filePath(f);
-                if (item.sizePaths.isEmpty())
-                    item.knownBytes = 0;
-            } else if (!userFolder) {
-                needOwner << items.size();
             }
-            items << item;
-            programs << entry.program();
+            item.version = cache.flatpakVersions.value(item.package);
+        } else if (!snapName.isEmpty() || snapFolder) {
+            item.installer = Installer::Snap;
+            item.package = snapName.isEmpty() ? item.bundleID.section(QLatin1Char('_'), 0, 0) : snapName;
+            item.bundleID = item.package;
+            item.version = snapVersion(m_roots.snapMount + QLatin1Char('/') + item.package +
+                                       QStringLiteral("/current/meta/snap.yaml"));
+            const QDir snaps(m_roots.snapd + QStringLiteral("/snaps"));
+            for (const QString& f : snaps.entryList({item.package + QStringLiteral("_*.snap")}, QDir::Files))
+                item.sizePaths << snaps.filePath(f);
+            if (item.sizePaths.isEmpty())
+                item.knownBytes = 0;
+        } else if (!userFolder) {
+            needOwner << items.size();
         }
+        items << item;
+        programs << entry.program();
+    }
 
-        QHash<QString, QStringList> owners;
-        if (!needOwner.isEmpty()) {
-            QStringList paths;
-            for (qsizetype i : needOwner)
-                paths << items[i].path;
-            owners = DpkgDatabase::owners(m_platform.commands(), m_roots.dpkgAdminDir, paths);
-        }
-        for (InstalledItem& item : items) {
-            if (item.installer != Installer::None) {
-                found(item);
-                continue;
-            }
-            const QStringList packages = owners.value(item.path);
-            if (!packages.isEmpty()) {
-                Cache& cache = cacheOf(state);
-                if (!cache.dpkgRead) {
-                    cache.dpkgRead = true;
-                    cache.dpkg = DpkgDatabase::read(m_roots.dpkgAdminDir);
-                }
-                item.installer = Installer::Deb;
-                item.package = packages.first();
-                if (const DpkgPackage* p = cache.dpkg.package(item.package)) {
-                    item.version = p->version;
-                    if (p->installedKiB >= 0)
-                        item.knownBytes = p->installedKiB * 1024;
-                }
-                item.isSystem = cache.dpkg.isSystemPackage(item.package);
-                found(item);
-                continue;
-            }
-            // Not an installer's: what the user placed is the folder of ~/Applications or /opt the
-            // program lies in, or an AppImage anywhere in the home folder; any other program (a
-            // script in ~/bin, say) is not taken to be the application: the entry stands for itself.
-            const QString program = programs.at(&item - items.data());
-            QString target;
-            if (QDir::isAbsolutePath(program)) {
-                for (const QString& placed : placedFolders()) {
-                    if (isBelow(program, placed))
-                        target = placedItemOf(program, placed);
-                }
-                if (target.isEmpty() && isBelow(program, m_platform.paths().homePath()) &&
-                    program.endsWith(QLatin1String(".appimage"), Qt::CaseInsensitive))
-                    target = program;
-            }
-            if (!target.isEmpty()) {
-                item.sizePaths = {target};
-                item.path = target;
-                state.claimedPaths.insert(target);
-            }
+    QHash<QString, QStringList> owners;
+    if (!needOwner.isEmpty()) {
+        QStringList paths;
+        for (qsizetype i : needOwner)
+            paths << items[i].path;
+        owners = DpkgDatabase::owners(m_platform.commands(), m_roots.dpkgAdminDir, paths);
+    }
+    for (InstalledItem& item : items) {
+        if (item.installer != Installer::None) {
             found(item);
+            continue;
         }
-    };
-    const qsizetype first = std::min<qsizetype>(16, files.size());
-    walkChunk(0, first);
-    walkChunk(first, files.size());
+        const QStringList packages = owners.value(item.path);
+        if (!packages.isEmpty()) {
+            Cache& cache = cacheOf(state);
+            if (!cache.dpkgRead) {
+                cache.dpkgRead = true;
+                cache.dpkg = DpkgDatabase::read(m_roots.dpkgAdminDir);
+            }
+            item.installer = Installer::Deb;
+            item.package = packages.first();
+            if (const DpkgPackage* p = cache.dpkg.package(item.package)) {
+                item.version = p->version;
+                if (p->installedKiB >= 0)
+                    item.knownBytes = p->installedKiB * 1024;
+            }
+            item.isSystem = cache.dpkg.isSystemPackage(item.package);
+            found(item);
+            continue;
+        }
+        // Not an installer's: what the user placed is the folder of ~/Applications or /opt the
+        // program lies in, or an AppImage anywhere in the home folder; any other program (a
+        // script in ~/bin, say) is not taken to be the application: the entry stands for itself.
+        const QString program = programs.at(&item - items.data());
+        QString target;
+        if (QDir::isAbsolutePath(program)) {
+            for (const QString& placed : placedFolders()) {
+                if (isBelow(program, placed))
+                    target = placedItemOf(program, placed);
+            }
+            if (target.isEmpty() && isBelow(program, m_platform.paths().homePath()) &&
+                program.endsWith(QLatin1String(".appimage"), Qt::CaseInsensitive))
+                target = program;
+        }
+        if (!target.isEmpty()) {
+            item.sizePaths = {target};
+            item.path = target;
+            state.claimedPaths.insert(target);
+        }
+        found(item);
+    }
 }
 
 void LinuxAppInventory::walkPlaced(const QString& folder, WalkState& state, const Found& found) const
