@@ -76,13 +76,7 @@ int main(int argc, char** argv)
 
     QString error;
     auto platform = platform::makePlatform("linux", QString(), &error);
-    platform::LinuxAppInventory::Roots roots;
-    roots.dataDirs = {root + "/usr/share"};
-    roots.dpkgAdminDir = root + "/var/lib/dpkg";
-    roots.flatpakSystem = root + "/var/lib/flatpak";
-    roots.snapd = root + "/var/lib/snapd";
-    roots.snapMount = root + "/snap";
-    roots.placedSystemFolders = {root + "/opt"};
+    const auto roots = platform::LinuxAppInventory::Roots::below(root);
     platform->setCommands(
         std::make_unique<platform::CommandPath>(QStringList{root + "/bin", "/usr/bin", "/bin"}));
     platform->setAppInventory(std::make_unique<platform::LinuxAppInventory>(*platform, roots));

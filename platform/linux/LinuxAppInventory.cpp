@@ -95,6 +95,18 @@ LinuxAppInventory::Roots LinuxAppInventory::Roots::fromEnvironment()
     return r;
 }
 
+LinuxAppInventory::Roots LinuxAppInventory::Roots::below(const QString& root)
+{
+    Roots r;
+    r.dataDirs = {root + QStringLiteral("/usr/share")};
+    r.dpkgAdminDir = root + QStringLiteral("/var/lib/dpkg");
+    r.flatpakSystem = root + QStringLiteral("/var/lib/flatpak");
+    r.snapd = root + QStringLiteral("/var/lib/snapd");
+    r.snapMount = root + QStringLiteral("/snap");
+    r.placedSystemFolders = {root + QStringLiteral("/opt")};
+    return r;
+}
+
 LinuxAppInventory::LinuxAppInventory(const Platform& platform, Roots roots)
     : m_platform(platform), m_roots(std::move(roots))
 {

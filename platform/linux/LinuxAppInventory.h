@@ -30,6 +30,8 @@ public:
         QString snapMount = QStringLiteral("/snap");
         QStringList placedSystemFolders{QStringLiteral("/opt")};
         static Roots fromEnvironment();
+        // Every system folder below root (a fixture): root/usr/share, root/var/lib/dpkg, ...
+        static Roots below(const QString& root);
     };
 
     explicit LinuxAppInventory(const Platform& platform, Roots roots = Roots::fromEnvironment());

@@ -76,12 +76,7 @@ protected:
         for (const char* sub :
              {".local", ".config", ".cache", ".var", "snap", "Applications", ".mozilla", "bin"})
             QDir(home + "/" + sub).removeRecursively();
-        roots.dataDirs = {sys + "/usr/share"};
-        roots.dpkgAdminDir = sys + "/var/lib/dpkg";
-        roots.flatpakSystem = sys + "/var/lib/flatpak";
-        roots.snapd = sys + "/var/lib/snapd";
-        roots.snapMount = sys + "/snap";
-        roots.placedSystemFolders = {sys + "/opt"};
+        roots = platform::LinuxAppInventory::Roots::below(sys);
         platform::Platform& p = platform::current();
         p.setCommands(std::make_unique<platform::CommandPath>(QStringList{bin, "/usr/bin", "/bin"}));
         p.setAppInventory(std::make_unique<platform::LinuxAppInventory>(p, roots));
