@@ -212,6 +212,10 @@ void CommUti::folderPath(int index, QList<platform::JunkLocation>& array)
 
 QStringList CommUti::applicationPaths() { return platform::current().paths().applicationPaths(); }
 
+QStringList CommUti::widgetPaths() { return platform::current().appInventory().segmentPaths(1); }
+
+QStringList CommUti::pluginPaths() { return platform::current().appInventory().segmentPaths(2); }
+
 quint64 FileManagerUtils::fileSize(const QString& path)
 {
     const QByteArray encoded = QFile::encodeName(path);

@@ -55,6 +55,9 @@ public:
     // Appends the junk locations of category index (0..4) by the platform's table.
     static void folderPath(int index, QList<platform::JunkLocation>& array);
     static QStringList applicationPaths();
+    // The uninstaller's widget and plug-in folders, in walking order (the platform's inventory).
+    static QStringList widgetPaths();
+    static QStringList pluginPaths();
 
     static const QUrl& reachabilityProbeUrl();
 };

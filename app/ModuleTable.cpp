@@ -7,6 +7,7 @@
 #include "tools/processes/TaskManagerViewController.h"
 #include "tools/shredder/FileShareController.h"
 #include "tools/toggles/HightActionViewController.h"
+#include "tools/uninstall/UninstallViewController.h"
 
 namespace ModuleTable {
 
@@ -57,6 +58,7 @@ ModuleController* createController(int id, QWidget* parent)
     switch (id) {
     case 0: return new FastCleanViewController(parent);
     case 1: return new TaskManagerViewController(parent);
+    case 2: return new UninstallViewController(parent);
     case 4: return new DuplicateViewController(parent);
     case 5: return new LagFileViewController(parent);
     case 6: return new FileShareController(parent);

@@ -6,6 +6,8 @@ int runSmart(const QStringList& args);
 int runDuplicates(const QStringList& args);
 int runSizes(const QStringList& args);
 int runToggles(const QStringList& args);
+int runApps(const QStringList& args);
+int runRelated(const QStringList& args);
 
 const QList<CliCommand>& cliCommands()
 {
@@ -19,6 +21,8 @@ const QList<CliCommand>& cliCommands()
         {"sizes", "sizes DIR [--top N] [--depth D] [--threads T] [--json] [-0]",
          "the size tree of a folder, largest first", runSizes},
         {"toggles", "toggles [NAME on|off] [--json]", "the quick-action switches: list them, or set one", runToggles},
+        {"apps", "apps [--segment apps|widgets|plugins] [--json]", "installed applications, widgets or plug-ins", runApps},
+        {"related", "related PATH... [--json]", "the files an application left elsewhere", runRelated},
     };
     return commands;
 }

@@ -5,6 +5,7 @@
 // may be read from any thread once installed (install it before starting work threads).
 
 #include "platform/AudioHardware.h"
+#include "platform/AppInventory.h"
 #include "platform/Authorization.h"
 #include "platform/CommandPath.h"
 #include "platform/JunkCleanup.h"
@@ -145,6 +146,9 @@ public:
     // Until a flavour sets them: no switch is available.
     SystemSwitches& systemSwitches() const { return *m_systemSwitches; }
     void setSystemSwitches(std::unique_ptr<SystemSwitches> s) { m_systemSwitches = std::move(s); }
+    // What software is installed (the uninstaller's inventory); each flavour sets its own.
+    AppInventory& appInventory() const { return *m_appInventory; }
+    void setAppInventory(std::unique_ptr<AppInventory> a) { m_appInventory = std::move(a); }
 
     void setPaths(std::unique_ptr<Paths> p) { m_paths = std::move(p); }
     void setSystem(std::unique_ptr<SystemInfo> s) { m_system = std::move(s); }
@@ -185,6 +189,7 @@ private:
     std::unique_ptr<AudioHardware> m_audioHardware;
     std::unique_ptr<SettingsApplication> m_settingsApplication;
     std::unique_ptr<SystemSwitches> m_systemSwitches;
+    std::unique_ptr<AppInventory> m_appInventory;
     WatcherFactory m_watcherFactory;
 };
 

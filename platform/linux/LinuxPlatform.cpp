@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxPlatform.h"
 
 #include "platform/linux/AppResources.h"
+#include "platform/linux/LinuxAppInventory.h"
 #include "platform/linux/LinuxCommandPath.h"
 #include "platform/linux/LinuxJunkCleanup.h"
 #include "platform/linux/LinuxJunkLocations.h"
@@ -36,6 +37,7 @@ std::unique_ptr<Platform> makeLinuxPlatform()
     p->setAudioHardware(std::make_unique<PulseAudioHardware>(*p));
     p->setSettingsApplication(std::make_unique<LinuxSettingsApplication>(*p));
     p->setSystemSwitches(std::make_unique<LinuxSystemSwitches>(*p));
+    p->setAppInventory(std::make_unique<LinuxAppInventory>(*p));
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }

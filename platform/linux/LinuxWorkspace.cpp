@@ -1,5 +1,6 @@
 #include "platform/linux/LinuxWorkspace.h"
 
+#include "platform/linux/DesktopEntry.h"
 #include "platform/linux/SysFile.h"
 
 #include <QDBusConnection>
@@ -27,27 +28,7 @@ QString baseName(const QString& path) { return path.mid(path.lastIndexOf(QLatin1
 // The program words of an Exec line: the first word, or the --command of a flatpak launch.
 QStringList execPrograms(const QString& exec)
 {
-    QStringList words;
-    QString cur;
-    bool quoted = false, any = false;
-    for (qsizetype i = 0; i < exec.size(); ++i) {
-        const QChar c = exec[i];
-        if (c == QLatin1Char('"')) {
-            quoted = !quoted;
-            any = true;
-        } else if (c == QLatin1Char('\\') && i + 1 < exec.size()) {
-            cur += exec[++i];
-        } else if (c.isSpace() && !quoted) {
-            if (any || !cur.isEmpty())
-                words << cur;
-            cur.clear();
-            any = false;
-        } else {
-            cur += c;
-        }
-    }
-    if (any || !cur.isEmpty())
-        words << cur;
+    const QStringList words = DesktopEntry::execWords(exec);
     qsizetype first = 0;
     if (!words.isEmpty() && baseName(words[0]) == QLatin1String("env")) // env VAR=value program
         for (first = 1; first < words.size() && (words[first].contains(QLatin1Char('=')) || words[first].startsWith(QLatin1Char('-'))); ++first) {}

@@ -9,6 +9,7 @@
 #include "platform/linux/PortalAppearanceWatcher.h"
 #include "platform/linux/PulseAudioHardware.h"
 #include "platform/linux/SettingsUserDefaults.h"
+#include "platform/macos/MacAppInventory.h"
 #include "platform/macos/MacAuthorization.h"
 #include "platform/macos/MacJunkCleanup.h"
 #include "platform/macos/MacJunkLocations.h"
@@ -41,6 +42,7 @@ std::unique_ptr<Platform> makeMacPlatform(const QString& sysroot)
     p->setSettingsApplication(std::make_unique<MacSettingsApplication>(*p));
     // Display-sleep assertions and the Bluetooth controller are the host's.
     p->setSystemSwitches(std::make_unique<MacSystemSwitches>(*p, std::make_unique<LinuxSystemSwitches>(*p)));
+    p->setAppInventory(std::make_unique<MacAppInventory>(*p));
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }

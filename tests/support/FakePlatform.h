@@ -94,6 +94,45 @@ public:
     }
 };
 
+// The uninstaller's inventory as a test sets it: items per folder, related folders per kind,
+// protected folders; installer simulations and removals answered from tables and recorded.
+class AppInventory : public platform::AppInventory {
+public:
+    QStringList segments[3];
+    QHash<QString, QList<platform::InstalledItem>> itemsByFolder;
+    QHash<int, QStringList> related; // by RelatedKind
+    QStringList protectedList;
+    QHash<QString, QStringList> takesAlso; // package -> other packages its removal takes
+    QStringList unknownRemovals;           // packages whose simulation fails
+    QStringList installerRemovals;         // every package removed, in order
+    bool installerSucceeds = true;
+
+    QStringList segmentPaths(int segment) const override { return segment >= 0 && segment < 3 ? segments[segment] : QStringList(); }
+    void walk(int, const QString& folder, platform::WalkState&, const Found& found) const override
+    {
+        for (const platform::InstalledItem& item : itemsByFolder.value(folder))
+            found(item);
+    }
+    platform::InstalledItem describe(const QString& path) const override
+    {
+        platform::InstalledItem item;
+        item.path = path;
+        item.name = path.section(QLatin1Char('/'), -1);
+        return item;
+    }
+    QStringList relatedFolders(platform::RelatedKind kind) const override { return related.value(int(kind)); }
+    QStringList protectedFolders() const override { return protectedList; }
+    QStringList removalTakesAlso(const platform::InstalledItem& item, bool* ok) const override
+    {
+        *ok = !unknownRemovals.contains(item.package);
+        return takesAlso.value(item.package);
+    }
+    bool removeWithInstaller(const platform::InstalledItem& item, QString*) const override
+    {
+        const_cast<AppInventory*>(this)->installerRemovals << item.package;
+        return installerSucceeds;
+    }
+};
 
 // Installs a Linux-shaped platform whose system, workspace and defaults are fakes, with the
 // resources in resourceDir (the build's resource folder when empty) and user data in the test home.
@@ -105,6 +144,7 @@ struct Installed {
     JunkLocations* junkLocations;
     HostStatistics* hostStatistics;
     PowerSource* powerSource;
+    AppInventory* appInventory;
 };
 Installed installPlatform(const QString& resourceDir = QString());
 

@@ -1,0 +1,54 @@
+#include "tools/uninstall/UninstallRemover.h"
+
+#include "app/Log.h"
+#include "platform/Platform.h"
+#include "tools/uninstall/RemovalGuard.h"
+
+UninstallRemover::UninstallRemover()
+{
+    m_queue.setMaxThreadCount(1);
+}
+
+UninstallRemover::~UninstallRemover()
+{
+    m_queue.waitForDone();
+}
+
+void UninstallRemover::setDelegate(AsMDeleteExecutorDelegate* delegate)
+{
+    m_delegate.store(delegate);
+    m_executor.setDelegate(delegate);
+}
+
+void UninstallRemover::executeDelete(const QList<AMAppItemPtr>& items)
+{
+    m_queue.start([this, items] {
+        for (const AMAppItemPtr& item : items)
+            removeOne(item);
+    });
+}
+
+void UninstallRemover::waitForDone()
+{
+    m_queue.waitForDone();
+}
+
+void UninstallRemover::removeOne(const AMAppItemPtr& item)
+{
+    AsMDeleteExecutorDelegate* delegate = m_delegate.load();
+    if (item->isInstallerItem()) {
+        QString error;
+        const bool removed = platform::current().appInventory().removeWithInstaller(item->origin, &error);
+        if (!removed)
+            blog("--uninstall package error ---::%@ %@", item->origin.package, error);
+        if (delegate)
+            removed ? delegate->deleteRelatedFile(item) : delegate->deleteRelatedFileFail(item);
+        return;
+    }
+    if (RemovalGuard::refuses(item->path())) {
+        if (delegate)
+            delegate->deleteRelatedFileFail(item);
+        return;
+    }
+    m_executor.removeTrahFile(item); // reports to the same delegate
+}
