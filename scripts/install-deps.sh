@@ -11,6 +11,7 @@ packages=(
     pkexec
     xvfb xauth trayer xdotool
     libglib2.0-bin dbus
+    pulseaudio-utils pulseaudio
 )
 
 missing=()

@@ -22,6 +22,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -469,6 +471,65 @@ TEST(PulseAudio, NoServerMeansNoDevice)
                          "echo 'Connection failure: Connection refused' >&2\nexit 1\n");
     EXPECT_EQ(audio.defaultOutputDevice(), 0u);
     EXPECT_FALSE(platform::PulseAudioHardware::parseSinkVolume(QStringLiteral("garbage")).has_value());
+}
+
+// A real sound server with a null sink, private to the test; skipped where none can be started.
+TEST(PulseAudio, ARealNullSinkIsReadSetAndMuted)
+{
+    const QString server = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+    const QString pactl = QStandardPaths::findExecutable(QStringLiteral("pactl"));
+    if (server.isEmpty() || pactl.isEmpty())
+        GTEST_SKIP() << "needs pulseaudio and pactl";
+    QTemporaryDir runtime;
+    const QString socket = runtime.path() + QStringLiteral("/native");
+    QProcess daemon;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), runtime.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), runtime.path());
+    daemon.setProcessEnvironment(env);
+    daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    daemon.start(server, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                          QStringLiteral("--disable-shm=yes"), QStringLiteral("--use-pid-file=no"),
+                          QStringLiteral("--log-level=error"), QStringLiteral("-L"),
+                          QStringLiteral("module-null-sink sink_name=brindle_test"), QStringLiteral("-L"),
+                          QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket)});
+    struct Stop {
+        QProcess& p;
+        ~Stop()
+        {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    } stop{daemon};
+    for (int i = 0; i < 100 && !QFileInfo::exists(socket) && daemon.state() == QProcess::Running; ++i)
+        QThread::msleep(50);
+    if (!QFileInfo::exists(socket))
+        GTEST_SKIP() << "the sound server did not start";
+
+    const QByteArray previous = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", QByteArray("unix:") + QFile::encodeName(socket));
+    fake::installPlatform();
+    platform::PulseAudioHardware audio(platform::current());
+    const quint32 device = audio.defaultOutputDevice();
+    EXPECT_NE(device, 0u);
+    EXPECT_TRUE(audio.hasProperty(device, Property::VirtualMasterVolume));
+    EXPECT_TRUE(audio.setFloat(device, Property::VirtualMasterVolume, 0.25f));
+    float volume = 0;
+    EXPECT_TRUE(audio.getFloat(device, Property::VirtualMasterVolume, &volume));
+    EXPECT_NEAR(volume, 0.25f, 0.001f);
+    EXPECT_TRUE(audio.setUInt32(device, Property::Mute, 1));
+    QProcess ask;
+    QProcessEnvironment askEnv = QProcessEnvironment::systemEnvironment();
+    askEnv.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    ask.setProcessEnvironment(askEnv);
+    ask.start(pactl, {QStringLiteral("get-sink-mute"), QStringLiteral("brindle_test")});
+    ask.waitForFinished(5000);
+    EXPECT_EQ(ask.readAllStandardOutput().trimmed(), QByteArray("Mute: yes"));
+    if (previous.isNull())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", previous);
 }
 
 TEST(BrightnessHelper, ListsAndSetsTheFirstBacklight)
