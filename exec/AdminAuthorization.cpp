@@ -45,11 +45,11 @@ bool AdminAuthorization::removeItemAtPath(const QString& path)
     return sharedAuthorization()->removeWithRights(FileRemoval::fileSystemRepresentation(path));
 }
 
-bool AdminAuthorization::removeWithRights(const QByteArray& fsPath)
+bool AdminAuthorization::removeWithRights(const QByteArray& fsPath, const QByteArray& location)
 {
     if (!FileRemoval::isRemovablePath(fsPath) || !allocAuthorization())
         return false;
-    return m_session.removeWithRights(fsPath);
+    return m_session.removeWithRights(location, fsPath);
 }
 
 bool AdminAuthorization::synFastRemovePath(const QString& path)
@@ -81,5 +81,5 @@ bool AdminAuthorization::synFastRemovePath(const QByteArray& location, const QBy
     // A link or a mount met on the way is a reason to stop, not to try harder with more rights.
     if (plain == FileRemoval::Result::Refused)
         return false;
-    return removeWithRights(fsPath);
+    return removeWithRights(fsPath, location);
 }

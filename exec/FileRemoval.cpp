@@ -139,21 +139,12 @@ bool FileRemoval::componentsBelow(const QByteArray& location, const QByteArray& 
                                   QList<QByteArray>* out)
 {
     out->clear();
-    QByteArray base = location;
-    while (base.size() > 1 && base.endsWith('/'))
-        base.chop(1);
-    if (!isRemovablePath(base) && base != "/")
+    std::vector<std::string> parts;
+    if (!SafeTree::componentsBelow(bytes(location), bytes(fsPath), &parts))
         return false;
-    if (!isRemovablePath(fsPath))
-        return false;
-    const QByteArray prefix = base == "/" ? base : base + '/';
-    if (!fsPath.startsWith(prefix))
-        return false;
-    for (const QByteArray& part : fsPath.mid(prefix.size()).split('/')) {
-        if (!part.isEmpty())
-            out->append(part);
-    }
-    return !out->isEmpty();
+    for (const std::string& part : parts)
+        out->append(QByteArray(part.data(), qsizetype(part.size())));
+    return true;
 }
 
 } // namespace exec

@@ -190,6 +190,30 @@ const char* SafeTree::componentRefusal(const std::string& name)
     return nullptr;
 }
 
+bool SafeTree::componentsBelow(const std::string& location, const std::string& path,
+                               std::vector<std::string>* components)
+{
+    components->clear();
+    std::string base = location;
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    if ((base != "/" && pathRefusal(base)) || base.empty() || base.front() != '/' || pathRefusal(path))
+        return false;
+    const std::string prefix = base == "/" ? base : base + '/';
+    if (path.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    size_t start = prefix.size();
+    while (start < path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start)
+            components->push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return !components->empty();
+}
+
 const char* SafeTree::describe(Problem problem)
 {
     switch (problem) {

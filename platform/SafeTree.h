@@ -34,6 +34,10 @@ public:
     static const char* pathRefusal(const std::string& path);
     // Why a single name below an anchor is not acceptable (empty, ".", "..", holds "/" or NUL).
     static const char* componentRefusal(const std::string& name);
+    // The components of path below location (both acceptable full paths, path strictly below);
+    // false otherwise.
+    static bool componentsBelow(const std::string& location, const std::string& path,
+                                std::vector<std::string>* components);
 
     // ---- What a walk meets ----
 

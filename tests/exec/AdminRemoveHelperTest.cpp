@@ -103,4 +103,25 @@ TEST_F(AdminRemoveHelperTest, RemovesAnyNameExactlyAndAnswersEachPath)
     EXPECT_NE(access(odd.constData(), F_OK), 0);
 }
 
+// The dup finder's and junk cleaner's rights stage: the item is reached from the folder the user
+// chose in, so its folder swapped for a link is refused rather than followed.
+TEST_F(AdminRemoveHelperTest, AnItemBelowALocationIsReachedWithoutFollowingLinks)
+{
+    const QString victim = TestEnv::writeFile(at("outside/file.txt"), "keep");
+    TestEnv::writeFile(at("searched/found/file.txt"), "copy");
+    TestEnv::symlink(at("outside"), at("searched/swapped"));
+    auto below = [&](const QString& location, const QString& item) {
+        m_helper.write(QByteArray(platform::adminremove::kBelowRequest) + '\0' + QFile::encodeName(location) +
+                       '\0' + QFile::encodeName(item) + '\0');
+        return readLine();
+    };
+
+    EXPECT_TRUE(below(at("searched"), at("searched/swapped/file.txt")).startsWith("fail "));
+    EXPECT_TRUE(QFile::exists(victim));
+    EXPECT_TRUE(below(at("searched"), at("elsewhere/file.txt")).startsWith("fail "));
+    EXPECT_EQ(below(at("searched"), at("searched/found/file.txt")), "ok");
+    EXPECT_FALSE(QFile::exists(at("searched/found/file.txt")));
+    EXPECT_EQ(remove(QFile::encodeName(at("searched/found"))), "ok"); // plain requests still follow
+}
+
 } // namespace

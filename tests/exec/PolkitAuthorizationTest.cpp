@@ -135,6 +135,32 @@ TEST_F(PolkitAuthorizationTest, ADismissedDialogHoldsNothingAndTheNextRequestAsk
     EXPECT_EQ(dialogs(), 2);
 }
 
+TEST_F(PolkitAuthorizationTest, ARemovalBelowALocationNeverFollowsALinkOnTheWay)
+{
+    for (const bool asRoot : {false, true}) {
+        SCOPED_TRACE(asRoot ? "in-process, as root" : "through the helper");
+        Authorization& service = install(asRoot);
+        Authorization::Ref ref = 0;
+        ASSERT_EQ(service.create(&ref), Authorization::kSuccess);
+        ASSERT_EQ(service.copyRights(ref, Authorization::kAdminRight, kAcquire), Authorization::kSuccess);
+        const QString victim = fixture("outside/keep");
+        const QString item = fixture("searched/found/file");
+        QFile::remove(m_dir.filePath("data/searched/swapped"));
+        TestEnv::symlink(m_dir.filePath("data/outside"), m_dir.filePath("data/searched/swapped"));
+        const QByteArray location = QFile::encodeName(m_dir.filePath("data/searched"));
+        QByteArray report;
+        EXPECT_EQ(service.removeBelowWithPrivileges(ref, location, location + "/swapped/keep", &report),
+                  Authorization::kSuccess);
+        EXPECT_FALSE(report.isEmpty());
+        EXPECT_TRUE(QFile::exists(victim));
+        EXPECT_EQ(service.removeBelowWithPrivileges(ref, location, QFile::encodeName(item), &report),
+                  Authorization::kSuccess);
+        EXPECT_TRUE(report.isEmpty()) << report.toStdString();
+        EXPECT_FALSE(QFile::exists(item));
+        EXPECT_EQ(service.free(ref), Authorization::kSuccess);
+    }
+}
+
 TEST_F(PolkitAuthorizationTest, AsRootNoDialogAndNoHelper)
 {
     install(true);
