@@ -13,6 +13,8 @@
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -210,6 +212,34 @@ TEST(SafeTreeWalk, OpeningAnEntryThatWasReplacedFails)
     SafeTree::walk(chosen, swapper);
     EXPECT_EQ(swapper.fd, -1);
     EXPECT_EQ(swapper.err, ESTALE);
+}
+
+// Erasers clear the immutable and append-only flags through the descriptor the walk checked,
+// never by a path that could be swapped meanwhile.
+TEST(SafeTreeWalk, ProtectiveFlagsAreClearedThroughTheDescriptor)
+{
+    char pattern[] = "/tmp/brindle-flags-XXXXXX"; // a disk file system: memory-backed ones have no flags
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string file = dir + "/locked";
+    Fixture::writeFile(file, "x");
+    const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    const bool supported = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    int locked = flags | FS_IMMUTABLE_FL | FS_APPEND_FL;
+    const bool lockedIt = supported && ioctl(fd, FS_IOC_SETFLAGS, &locked) == 0;
+    if (lockedIt) {
+        EXPECT_NE(unlink(file.c_str()), 0);
+        EXPECT_TRUE(SafeTree::clearProtectiveFlags(fd));
+        ioctl(fd, FS_IOC_GETFLAGS, &flags);
+        EXPECT_EQ(flags & (FS_IMMUTABLE_FL | FS_APPEND_FL), 0);
+    }
+    close(fd);
+    SafeTree::removeTree(dir);
+    EXPECT_FALSE(present(dir));
+    if (!lockedIt)
+        GTEST_SKIP() << "setting the immutable flag needs root and a file system with flags";
 }
 
 } // namespace
