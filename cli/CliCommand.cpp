@@ -5,6 +5,7 @@ int runStats(const QStringList& args);
 int runSmart(const QStringList& args);
 int runDuplicates(const QStringList& args);
 int runSizes(const QStringList& args);
+int runShred(const QStringList& args);
 
 const QList<CliCommand>& cliCommands()
 {
@@ -17,6 +18,7 @@ const QList<CliCommand>& cliCommands()
          "groups of identical files and bundles", runDuplicates},
         {"sizes", "sizes DIR [--top N] [--depth D] [--threads T] [--json]", "the size tree of a folder, largest first",
          runSizes},
+        {"shred", "shred [--level N] PATH...", "erase files and folders beyond recovery (N: level 0-7)", runShred},
     };
     return commands;
 }
