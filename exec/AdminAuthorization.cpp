@@ -59,14 +59,27 @@ bool AdminAuthorization::synFastRemovePath(const QString& path)
 
 bool AdminAuthorization::synFastRemovePath(const QByteArray& fsPath)
 {
+    return synFastRemovePath(QByteArray(), fsPath);
+}
+
+bool AdminAuthorization::synFastRemovePath(const QByteArray& location, const QByteArray& fsPath)
+{
     if (!FileRemoval::isRemovablePath(fsPath))
+        return false;
+    QList<QByteArray> below;
+    if (!location.isEmpty() && !FileRemoval::componentsBelow(location, fsPath, &below))
         return false;
     if (!FileRemoval::isDeletableFileAtPath(fsPath)) {
         QString error;
         if (!FileRemoval::makeDeletable(fsPath, &error))
             blog("Set deletable attributed failed: %@", error);
     }
-    if (FileRemoval::removeItem(fsPath))
+    const FileRemoval::Result plain =
+        location.isEmpty() ? FileRemoval::remove(fsPath) : FileRemoval::remove(location, fsPath);
+    if (plain == FileRemoval::Result::Removed)
         return true;
+    // A link or a mount met on the way is a reason to stop, not to try harder with more rights.
+    if (plain == FileRemoval::Result::Refused)
+        return false;
     return removeWithRights(fsPath);
 }

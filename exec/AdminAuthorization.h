@@ -30,6 +30,10 @@ public:
     // that fails. True when the item is gone.
     bool synFastRemovePath(const QString& path);
     bool synFastRemovePath(const QByteArray& fsPath);
+    // The same for an item chosen below location (a folder fsPath lies in, e.g. the searched
+    // folder): the plain stage reaches it from location without following a link. Neither stage
+    // is tried when the plain one met a link or mount point where a folder was listed.
+    bool synFastRemovePath(const QByteArray& location, const QByteArray& fsPath);
 
 private:
     bool removeWithRights(const QByteArray& fsPath);

@@ -297,6 +297,7 @@ public:
         m_anchorPath = root;
         hook(Step::Reach, -1, root, 0);
         m_anchorFd = openNamedFolder(root);
+        m_belowRoot = m_anchorFd >= 0 && components.size() > 1;
         for (std::size_t i = 0; i + 1 < components.size() && m_anchorFd >= 0; ++i) {
             hook(Step::Reach, m_anchorFd, components[i], 0);
             const int next = openat(m_anchorFd, components[i].c_str(), kSearchFolder);
@@ -408,7 +409,9 @@ private:
             m_outcome.chosenMissing = true;
             return false;
         }
-        const Problem p = (errno == ELOOP || errno == ENOTDIR) ? Problem::Changed : Problem::Unreadable;
+        // Below a root, a component that is a link now (or no folder) is refused, not followed.
+        const Problem p =
+            m_belowRoot && (errno == ELOOP || errno == ENOTDIR) ? Problem::Changed : Problem::Unreadable;
         m_outcome.add(m_anchorPath, p, errno);
         return false;
     }
@@ -600,6 +603,7 @@ private:
     std::size_t m_open = 0;      // frames with an open descriptor
     std::size_t m_firstOpen = 0; // frames below this index are closed
     bool m_missing = false;
+    bool m_belowRoot = false; // the anchor was reached from a root without following links
 
     friend struct SafeTree::Entry;
 };

@@ -20,6 +20,7 @@ protected:
     void SetUp() override
     {
         m_helper.setProgram(QDir(BRINDLE_RESOURCE_DIR).filePath(platform::adminremove::kHelperName));
+        m_helper.setWorkingDirectory(m_dir.path()); // relative paths would land here
         m_helper.start();
         ASSERT_TRUE(m_helper.waitForStarted());
         ASSERT_EQ(readLine(), "ready");
@@ -50,16 +51,14 @@ protected:
     QProcess m_helper;
 };
 
+// "/" and other paths outside the temporary folder are refused by a pure function (tests/safety);
+// the real helper only ever sees refusals that would stay inside the temporary folder.
 TEST_F(AdminRemoveHelperTest, RefusesPathsItMustNotTouch)
 {
     const QString keep = TestEnv::writeFile(at("keep/file"), "x");
-    const QByteArray refused[] = {"",
-                                  "/",
-                                  "//",
-                                  "relative/path",
-                                  "keep/file",
-                                  QFile::encodeName(at("keep/../keep")),
-                                  QFile::encodeName(at("keep/./file"))};
+    const QByteArray refused[] = {"keep/file", "keep", QFile::encodeName(at("keep/../keep")),
+                                  QFile::encodeName(at("keep/./file")),
+                                  QFile::encodeName(at("keep/file/.."))};
     for (const QByteArray& path : refused) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_TRUE(remove(path).startsWith("fail ")) << path.toStdString();

@@ -118,9 +118,13 @@ TEST_F(PolkitAuthorizationTest, ADismissedDialogHoldsNothingAndTheNextRequestAsk
               Authorization::kSuccess);
     EXPECT_EQ(service.executeWithPrivileges(fresh, "/bin/sh", {"-c", "true"}, &report),
               Authorization::kToolNotAllowed);
-    EXPECT_EQ(service.executeWithPrivileges(fresh, Authorization::kRemoveTool, {"-rf", "/"}, &report),
+    // A refused path reaches the helper only in a form that stays inside the temporary folder.
+    EXPECT_EQ(service.executeWithPrivileges(fresh, Authorization::kRemoveTool,
+                                            {"-rf", QFile::encodeName(m_dir.filePath("data/../data"))},
+                                            &report),
               Authorization::kSuccess);
     EXPECT_FALSE(report.isEmpty());
+    EXPECT_TRUE(QFile::exists(m_dir.filePath("data/f")));
     EXPECT_EQ(service.executeWithPrivileges(fresh, Authorization::kRemoveTool,
                                             {"-rf", QFile::encodeName(m_dir.filePath("data/f"))}, &report),
               Authorization::kSuccess);

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,24 +13,30 @@ namespace TreeItemRemoval {
 
 bool removeItem(const QByteArray& rootPath, const QList<QByteArray>& components, QString* error)
 {
+    QByteArray target = rootPath;
     std::vector<std::string> names;
-    names.reserve(size_t(components.size()));
-    for (const QByteArray& c : components)
+    for (const QByteArray& c : components) {
+        target += (target.endsWith('/') ? "" : "/") + c;
         names.emplace_back(c.constData(), size_t(c.size()));
+    }
+    const QString shown = QFile::decodeName(target);
     if (components.isEmpty()) {
-        *error = QStringLiteral("refused to remove \"%1\"").arg(QFile::decodeName(rootPath));
+        *error = QStringLiteral("refused to remove \"%1\"").arg(shown);
         return false;
     }
-    const std::string root(rootPath.constData(), size_t(rootPath.size()));
-    const platform::SafeTree::Outcome outcome = platform::SafeTree::removeTree(root, names);
+    const platform::SafeTree::Outcome outcome =
+        platform::SafeTree::removeTree(std::string(rootPath.constData(), size_t(rootPath.size())), names);
+    if (outcome.ok() && outcome.chosenMissing) {
+        // Gone before we came: the caller logs it and drops it from its list.
+        *error = shown + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOENT));
+        return false;
+    }
     if (outcome.ok() && outcome.chosenRemoved)
         return true;
-    const std::string first = outcome.issues.empty() ? root + ": not removed" : outcome.firstError();
-    const bool refused =
-        !outcome.issues.empty() && outcome.issues.front().problem == platform::SafeTree::Problem::Refused;
-    *error = refused ? QStringLiteral("refused to remove \"%1\"")
-                           .arg(QFile::decodeName(QByteArray::fromStdString(first)))
-                     : QFile::decodeName(QByteArray::fromStdString(first));
+    if (!outcome.issues.empty() && outcome.issues.front().problem == platform::SafeTree::Problem::Refused)
+        *error = QStringLiteral("refused to remove \"%1\"").arg(shown);
+    else
+        *error = QFile::decodeName(QByteArray::fromStdString(outcome.firstError()));
     return false;
 }
 
