@@ -3,8 +3,8 @@
 // Erases the given files and folders with the shredder's engine, as the screen does: N is a level
 // of the level menu (0..7; default: the stored level). One line per given path with its final
 // state ("Erased", "Failed", "Partly erased", "Only the link was removed", "Only this name was
-// removed: other names use its data"), a tab and the path; why an entry was not erased goes to
-// standard error. Exit status 0 only when every path was erased.
+// removed: other names use its data", "Removed: other names keep some of its data"), a tab and the
+// path; why an entry was not erased goes to standard error. Exit status 0 only when every path was erased.
 
 #include "cli/CliCommand.h"
 #include "tools/shredder/EraseLevel.h"

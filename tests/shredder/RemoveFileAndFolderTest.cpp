@@ -369,7 +369,8 @@ TEST(EraseEngineWithSrm, OverwritesAListedFolderButNotDataThatOtherNamesShare)
                                    [](const FileObjPtr& o) { return o->dataKept; });
     ASSERT_NE(kept, recorder.end->cend());
     EXPECT_EQ((*kept)->displayPath(), shared);
-    EXPECT_EQ(RemoveFileAndFolder::checkErased(chosen, *recorder.end).first()->failStr, "Partly erased");
+    EXPECT_EQ(RemoveFileAndFolder::checkErased(chosen, *recorder.end).first()->failStr,
+              "Removed: other names keep some of its data");
 }
 
 } // namespace

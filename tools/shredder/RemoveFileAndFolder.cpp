@@ -483,13 +483,21 @@ FileObjList RemoveFileAndFolder::checkErased(const FileObjList& records, const F
             record->failStr = QStringLiteral("Only the link was removed");
         else if (s.dataKept)
             record->failStr = record->isDir
-                                  ? QStringLiteral("Partly erased")
+                                  ? QStringLiteral("Removed: other names keep some of its data")
                                   : QStringLiteral("Only this name was removed: other names use its data");
         else
             record->failStr = QStringLiteral("Erased");
         checked.append(record);
     }
     return checked;
+}
+
+bool RemoveFileAndFolder::isRemoved(const FileObjPtr& record)
+{
+    static const QStringList gone = {QStringLiteral("Erased"), QStringLiteral("Only the link was removed"),
+                                     QStringLiteral("Only this name was removed: other names use its data"),
+                                     QStringLiteral("Removed: other names keep some of its data")};
+    return gone.contains(record->failStr);
 }
 
 int RemoveFileAndFolder::getEraserTimes()

@@ -55,10 +55,13 @@ public:
 
     // After a run: each checked record gets its final state from what is on the disk and what
     // happened to the entries listed from it — "Erased", "Failed", "Partly erased", "Only the
-    // link was removed" or "Only this name was removed: other names use its data". Returns the
+    // link was removed" or "Only this name was removed: other names use its data" or "Removed: other
+    // names keep some of its data". Returns the
     // checked records.
     static FileObjList checkErased(const FileObjList& records, const FileObjList& processed = {});
     static bool isErased(const FileObjPtr& record) { return record->failStr == QLatin1String("Erased"); }
+    // Whether the final state says nothing is left at the record's path.
+    static bool isRemoved(const FileObjPtr& record);
 
     void setDelegate(RemoveFileAndFolderDelegate* delegate) { m_delegate = delegate; }
     RemoveFileAndFolderDelegate* delegate() const { return m_delegate; }
