@@ -41,7 +41,11 @@ QByteArray qbytes(const std::string& s)
 class EachItem : public ChosenSetRemover {
 public:
     using Remove = std::function<bool(const std::string& location, const std::string& item)>;
-    explicit EachItem(Remove remove) : m_remove(std::move(remove)) {}
+    explicit EachItem(Remove remove, bool anchored = false)
+        : m_remove(std::move(remove)), m_anchored(anchored)
+    {
+    }
+    bool anchoredAtLocation() const override { return m_anchored; }
     RemovalReport remove(const std::string& location, const std::vector<std::string>& chosen) override
     {
         RemovalReport report;
@@ -52,6 +56,7 @@ public:
 
 private:
     Remove m_remove;
+    bool m_anchored;
 };
 
 // The junk cleaner's and duplicate finder's two-stage removal; the rights stage is a fake that
@@ -59,6 +64,7 @@ private:
 class TwoStage : public ChosenSetRemover {
 public:
     explicit TwoStage(bool anchored) : m_anchored(anchored) {}
+    bool anchoredAtLocation() const override { return m_anchored; }
     RemovalReport remove(const std::string& location, const std::vector<std::string>& chosen) override
     {
         FakeAuthorization rights;
@@ -239,13 +245,15 @@ const std::vector<RemoverRow>& removers()
          }},
         {"LargeFileRemoval",
          [] {
-             return std::make_unique<EachItem>([](const std::string& location, const std::string& item) {
-                 QList<QByteArray> components;
-                 for (const std::string& c : below(location, item))
-                     components.append(qbytes(c));
-                 QString error;
-                 return TreeItemRemoval::removeItem(qbytes(location), components, &error);
-             });
+             return std::make_unique<EachItem>(
+                 [](const std::string& location, const std::string& item) {
+                     QList<QByteArray> components;
+                     for (const std::string& c : below(location, item))
+                         components.append(qbytes(c));
+                     QString error;
+                     return TreeItemRemoval::removeItem(qbytes(location), components, &error);
+                 },
+                 true);
          }},
         {"AdminRemoveHelper",
          [] {

@@ -23,12 +23,16 @@ protected:
     void SetUp() override { m_remover = GetParam().make(); }
     void TearDown() override { SafeTree::setTestHook({}); }
 
-    // Runs the remover on chosen (entries of the location) and checks the two promises.
-    RemovalReport run(const std::vector<std::string>& chosen)
+    // Runs the remover on chosen (paths below the location) and checks the two promises. The
+    // checksum leaves out the chosen items and what the test itself changes mid-run (changedByTest).
+    RemovalReport run(const std::vector<std::string>& chosen,
+                      const std::vector<std::string>& changedByTest = {})
     {
-        const auto before = m_fixture.checksum(chosen);
+        std::vector<std::string> unchecked = chosen;
+        unchecked.insert(unchecked.end(), changedByTest.begin(), changedByTest.end());
+        const auto before = m_fixture.checksum(unchecked);
         const RemovalReport report = m_remover->remove(m_fixture.location(), chosen);
-        EXPECT_EQ(m_fixture.checksum(chosen), before) << "something outside the chosen set changed";
+        EXPECT_EQ(m_fixture.checksum(unchecked), before) << "something outside the chosen set changed";
         EXPECT_EQ(report.removed.size(), chosen.size());
         bool allGone = true;
         for (size_t i = 0; i < chosen.size() && i < report.removed.size(); ++i) {
@@ -100,6 +104,30 @@ TEST_P(SafetySuite, AFolderSwappedForALinkMidRunIsNotFollowed)
     run(entriesOfLocation());
     EXPECT_TRUE(swapped);
     EXPECT_TRUE(present(victim + "/data.txt"));
+}
+
+TEST_P(SafetySuite, TheItemsFolderSwappedForALinkBeforeRemovalIsNotFollowed)
+{
+    if (!m_remover->anchoredAtLocation() || !m_remover->inProcess())
+        GTEST_SKIP()
+            << "opens the item's folder as its full path names it (documented); the anchored rows cover this";
+    const std::string victim = m_fixture.outside() + "/victim";
+    Fixture::writeFile(victim + "/file.txt", "keep");
+    const std::string folder = m_fixture.inLocation("found");
+    Fixture::writeFile(folder + "/file.txt", "duplicate");
+    bool swapped = false;
+    SafeTree::setTestHook([&](SafeTree::Step step, int parentFd, const std::string& name, std::size_t) {
+        if (step != SafeTree::Step::Reach || name != "found" || swapped || parentFd < 0)
+            return;
+        swapped = true;
+        ASSERT_EQ(renameat(parentFd, "found", parentFd, "found-moved"), 0);
+        ASSERT_EQ(symlinkat(victim.c_str(), parentFd, "found"), 0);
+    });
+
+    const RemovalReport report = run({folder + "/file.txt"}, {folder, folder + "-moved"});
+    EXPECT_TRUE(swapped);
+    EXPECT_FALSE(report.removed.front());
+    EXPECT_TRUE(present(victim + "/file.txt"));
 }
 
 TEST_P(SafetySuite, AMountInsideIsLeftAloneAndReported)
