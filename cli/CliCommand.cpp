@@ -8,6 +8,7 @@ int runSizes(const QStringList& args);
 int runToggles(const QStringList& args);
 int runApps(const QStringList& args);
 int runRelated(const QStringList& args);
+int runShred(const QStringList& args);
 
 const QList<CliCommand>& cliCommands()
 {
@@ -23,6 +24,7 @@ const QList<CliCommand>& cliCommands()
         {"toggles", "toggles [NAME on|off] [--json]", "the quick-action switches: list them, or set one", runToggles},
         {"apps", "apps [--segment apps|widgets|plugins] [--json]", "installed applications, widgets or plug-ins", runApps},
         {"related", "related PATH... [--json]", "the files an application left elsewhere", runRelated},
+        {"shred", "shred [--level N] PATH...", "erase files and folders beyond recovery (N: level 0-7)", runShred},
     };
     return commands;
 }

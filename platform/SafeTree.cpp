@@ -335,6 +335,46 @@ public:
         return anchorOpened();
     }
 
+    bool anchorByFolder(int folderFd, const std::string& shownFolder, const std::vector<std::string>& components)
+    {
+        std::string shown = shownFolder;
+        for (const std::string& c : components)
+            shown += (shown.empty() || shown.back() == '/' ? "" : "/") + c;
+        const char* why = components.empty() ? "no item named" : nullptr;
+        for (const std::string& c : components) {
+            if (!why)
+                why = componentRefusal(c);
+        }
+        if (why) {
+            m_outcome.add(shown + " (" + why + ")", Problem::Refused, 0);
+            return false;
+        }
+        m_anchorPath = shownFolder;
+        hook(Step::Reach, -1, shownFolder, 0);
+        m_anchorFd = openat(folderFd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        MountKey folderKey;
+        struct stat st;
+        if (m_anchorFd >= 0 && !statEntry(m_anchorFd, "", &st, &folderKey))
+            closeFd(m_anchorFd);
+        for (std::size_t i = 0; i + 1 < components.size() && m_anchorFd >= 0; ++i) {
+            hook(Step::Reach, m_anchorFd, components[i], 0);
+            const int next = openat(m_anchorFd, components[i].c_str(), kSearchFolder);
+            const int err = errno;
+            closeFd(m_anchorFd);
+            m_anchorFd = next;
+            errno = err;
+            m_anchorPath += (m_anchorPath.empty() || m_anchorPath.back() == '/' ? "" : "/") + components[i];
+            MountKey key;
+            if (m_anchorFd >= 0 && (!statEntry(m_anchorFd, "", &st, &key) || !key.sameMount(folderKey))) {
+                closeFd(m_anchorFd);
+                m_outcome.add(m_anchorPath, Problem::MountPoint, 0);
+                return false;
+            }
+        }
+        m_chosen = components.back();
+        return anchorOpened();
+    }
+
     void run()
     {
         MountKey anchorKey;
@@ -701,6 +741,16 @@ SafeTree::Outcome SafeTree::removeTree(const std::string& root, const std::vecto
             w.run();
     }
     outcome.chosenRemoved = remover.chosenGone || (outcome.chosenMissing && outcome.issueCount == 0);
+    return outcome;
+}
+
+SafeTree::Outcome SafeTree::walk(int folderFd, const std::string& folderPath,
+                                 const std::vector<std::string>& components, Visitor& visitor, const Options& options)
+{
+    Outcome outcome;
+    Walk w(visitor, options, outcome);
+    if (w.anchorByFolder(folderFd, folderPath, components))
+        w.run();
     return outcome;
 }
 

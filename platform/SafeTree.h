@@ -138,6 +138,12 @@ public:
     static Outcome walk(const std::string& root, const std::vector<std::string>& components, Visitor& visitor,
                         const Options& options);
 
+    // The chosen item folder/components... where folderFd is an open folder (AT_FDCWD: the working
+    // folder), shown in messages as folderPath. Nothing above it is resolved again; every component
+    // below it is opened without following links and must lie on the folder's mount.
+    static Outcome walk(int folderFd, const std::string& folderPath, const std::vector<std::string>& components,
+                        Visitor& visitor, const Options& options);
+
     // "rm -rf" of the chosen item over the same walk. Outcome::chosenRemoved tells whether it is
     // gone; issues list what was left and why.
     static Outcome removeTree(const std::string& path, const Options& options);

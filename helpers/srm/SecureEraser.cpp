@@ -1,18 +1,20 @@
 #include "SecureEraser.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <future>
-#include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace srm {
+
+using platform::SafeTree;
+
 namespace {
 
 class Fd {
@@ -61,15 +63,75 @@ bool writeAll(int fd, const unsigned char* data, std::size_t size, off_t offset)
     return true;
 }
 
-// The path with its trailing slashes dropped ("/" stays "/").
-std::string withoutTrailingSlashes(std::string path)
+// The components of a relative path; empty ones (from doubled or trailing slashes) dropped.
+std::vector<std::string> componentsOf(const std::string& path)
 {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start)
+            out.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
 }
 
 } // namespace
+
+// Erases what the walk hands out, bottom up: a folder goes only when everything in it went.
+class SecureEraser::Visitor : public SafeTree::Visitor {
+public:
+    explicit Visitor(SecureEraser& eraser) : m_eraser(eraser) {}
+
+    bool enter(const SafeTree::Entry& e) override
+    {
+        if (!m_eraser.m_options.recursive) {
+            m_eraser.fail(e.path(), "is a folder (-r erases folders)");
+            markFailed(e.depth);
+            return false;
+        }
+        m_failed.resize(e.depth + 1);
+        m_failed[e.depth] = false;
+        return true;
+    }
+    void entry(const SafeTree::Entry& e) override
+    {
+        if (!m_eraser.eraseEntry(e))
+            markFailed(e.depth);
+    }
+    void leave(const SafeTree::Entry& e) override
+    {
+        if (m_failed[e.depth] || m_eraser.stopped()) {
+            // What is left inside has been reported; the folder stays with it.
+            markFailed(e.depth);
+            return;
+        }
+        if (!m_eraser.removeName(e.parentFd, *e.name, e.path(), true))
+            markFailed(e.depth);
+        else if (e.depth == 0)
+            ::fsync(e.parentFd); // once for the whole tree: a sync per folder makes deep trees crawl
+    }
+    void skipped(const SafeTree::Entry& e, SafeTree::Problem, int) override { markFailed(e.depth); }
+    bool stopRequested() override { return m_eraser.stopped(); }
+
+    bool failed = false;
+
+private:
+    // The item at depth failed or is left: its folder cannot go either.
+    void markFailed(std::size_t depth)
+    {
+        if (depth == 0)
+            failed = true;
+        else if (depth - 1 < m_failed.size())
+            m_failed[depth - 1] = true;
+    }
+
+    SecureEraser& m_eraser;
+    std::vector<bool> m_failed; // per depth: something inside that folder was left
+};
 
 SecureEraser::SecureEraser(EraseOptions options, std::ostream& out, std::ostream& err)
     : m_options(options), m_out(out), m_err(err)
@@ -96,87 +158,138 @@ bool SecureEraser::erase(const std::string& given)
 {
     if (given.empty())
         return fail("''", "empty path");
-    const std::string path = withoutTrailingSlashes(given);
-    if (path == "/")
-        return fail(given, "refusing to erase the root folder");
-    const std::size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name == "." || name == "..")
-        return fail(given, "refusing to erase '.' or '..'");
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-        const bool isRoot = std::strcmp(real, "/") == 0;
-        std::free(real);
-        if (isRoot)
-            return fail(given, "refusing to erase the root folder");
+    SafeTree::Options options;
+    options.makeOwnFoldersWritable = m_options.force;
+    options.hook = m_walkHook;
+    Visitor visitor(*this);
+    SafeTree::Outcome outcome;
+    if (given.front() == '/') {
+        outcome = SafeTree::walk(given, visitor, options);
+    } else {
+        // Relative to the working folder, which the caller holds open: nothing above it is
+        // resolved again, and no component below it is followed if it is a link.
+        const std::vector<std::string> components = componentsOf(given);
+        if (components.empty())
+            return fail(given, "refusing to erase the working folder");
+        outcome = SafeTree::walk(AT_FDCWD, ".", components, visitor, options);
     }
-    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-
-    Fd dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid())
-        return fail(given, errno);
-    struct stat st;
-    if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return fail(given, errno);
-    const bool ok = eraseEntry(dir.get(), name, path, true, st.st_dev);
-    ::fsync(dir.get());
-    return ok;
+    for (const SafeTree::Issue& issue : outcome.issues)
+        m_err << "srm: " << issue.text() << std::endl;
+    if (outcome.issueCount > outcome.issues.size())
+        m_err << "srm: ... and " << (outcome.issueCount - outcome.issues.size()) << " more" << std::endl;
+    if (outcome.chosenMissing && !visitor.failed && outcome.issueCount == 0)
+        return fail(given, ENOENT);
+    return !visitor.failed && outcome.ok();
 }
 
-bool SecureEraser::eraseEntry(int dirFd, const std::string& name, const std::string& path, bool topLevel,
-                              dev_t device)
+bool SecureEraser::finish()
+{
+    for (const auto& [key, path] : m_dataKept)
+        m_err << "srm: " << path
+              << ": other names use its data: only this name was removed, its data was not erased"
+              << std::endl;
+    return m_dataKept.empty();
+}
+
+bool SecureEraser::eraseEntry(const SafeTree::Entry& e)
 {
     if (stopped())
         return false;
-    struct stat st;
-    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return fail(path, errno);
-    if (S_ISREG(st.st_mode))
-        return eraseFile(dirFd, name, path);
-    if (S_ISDIR(st.st_mode)) {
-        if (!m_options.recursive)
-            return fail(path, "is a folder (-r erases folders)");
-        if (!topLevel && st.st_dev != device)
-            return fail(path, "is on another file system; left alone");
-        return eraseFolder(dirFd, name, path, device);
-    }
+    const std::string path = e.path();
+    if (S_ISREG(e.st.st_mode))
+        return eraseFile(e, path);
     // Links, sockets, pipes and device nodes carry no data of their own: opening them would
     // reach something else. Only the name goes.
-    return removeName(dirFd, name, path, false);
+    return removeName(e.parentFd, *e.name, path, false);
 }
 
-bool SecureEraser::eraseFile(int dirFd, const std::string& name, const std::string& path)
+int SecureEraser::openForWriting(const SafeTree::Entry& e)
 {
-    constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    Fd fd(::openat(dirFd, name.c_str(), kFlags));
-    if (!fd.valid() && errno == EACCES && m_options.force &&
-        ::fchmodat(dirFd, name.c_str(), S_IRUSR | S_IWUSR, AT_SYMLINK_NOFOLLOW) == 0)
-        fd.reset(::openat(dirFd, name.c_str(), kFlags));
+    constexpr int kFlags = O_WRONLY | O_NONBLOCK | O_NOCTTY;
+    int fd = SafeTree::openEntry(e, kFlags);
+    if (fd >= 0 || !m_options.force)
+        return fd;
+    if (errno == EACCES) {
+        // An owner-read-only file: writable through its own descriptor, never by path.
+        Fd item(SafeTree::openEntry(e, O_PATH));
+        if (!item.valid() || !SafeTree::setMode(item.get(), S_IRUSR | S_IWUSR))
+            return errno = EACCES, -1;
+        return SafeTree::openEntry(e, kFlags);
+    }
+    if (errno == EPERM) {
+        // Immutable or append-only: the flags are cleared through a descriptor of the item.
+        Fd item(SafeTree::openEntry(e, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+        if (!item.valid() || !SafeTree::clearProtectiveFlags(item.get()))
+            return errno = EPERM, -1;
+        return SafeTree::openEntry(e, kFlags);
+    }
+    return -1;
+}
+
+bool SecureEraser::eraseFile(const SafeTree::Entry& e, const std::string& path)
+{
+    const auto key = std::make_pair(e.st.st_dev, e.st.st_ino);
+    if (e.st.st_nlink > 1) {
+        // Other names use this data: only this name goes. Should the last of them be reached in
+        // this run, the data is erased through it.
+        if (!removeName(e.parentFd, *e.name, path, false))
+            return false;
+        m_dataKept.emplace(key, path);
+        return true;
+    }
+    Fd fd(openForWriting(e));
     if (!fd.valid())
-        return fail(path, errno == EPERM ? "operation not permitted (immutable or append-only?)"
-                                         : std::strerror(errno));
+        return fail(path, errno == EPERM    ? "operation not permitted (immutable or append-only?)"
+                          : errno == ESTALE ? "changed while being erased; left alone"
+                                            : std::strerror(errno));
     struct stat st;
     if (::fstat(fd.get(), &st) != 0)
         return fail(path, errno);
-    if (!S_ISREG(st.st_mode))
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1)
         return fail(path, "changed while being erased; left alone");
-    if (!overwrite(fd.get(), path, st.st_size))
+    if (!overwrite(fd.get(), path, dataExtents(fd.get(), st.st_size)))
         return false;
-    // Other hard links keep the (overwritten) data at its length; truncating would only hide
-    // from them what was written. The folder's sync after the removal makes the truncation
-    // durable too (one journal commit instead of two).
-    if (st.st_nlink <= 1 && ::ftruncate(fd.get(), 0) != 0)
+    m_dataKept.erase(key);
+    // The folder's sync after the removal makes the truncation durable too (one journal commit
+    // instead of two).
+    if (::ftruncate(fd.get(), 0) != 0)
         return fail(path, errno);
     if (fd.close() != 0)
         return fail(path, errno);
-    return removeName(dirFd, name, path, false);
+    const bool removed = removeName(e.parentFd, *e.name, path, false);
+    if (removed && e.depth == 0)
+        ::fsync(e.parentFd);
+    return removed;
 }
 
-bool SecureEraser::overwrite(int fd, const std::string& path, off_t size)
+std::vector<Extent> SecureEraser::dataExtents(int fd, off_t size)
+{
+    std::vector<Extent> extents;
+    off_t position = 0;
+    while (position < size) {
+        const off_t data = ::lseek(fd, position, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO)
+                break;          // only a hole is left
+            return {{0, size}}; // the file system cannot tell: all of it
+        }
+        if (data >= size)
+            break;
+        off_t hole = ::lseek(fd, data, SEEK_HOLE);
+        if (hole < 0 || hole > size)
+            hole = size;
+        extents.push_back({data, hole - data});
+        position = hole;
+    }
+    return extents;
+}
+
+bool SecureEraser::overwrite(int fd, const std::string& path, const std::vector<Extent>& extents)
 {
     const std::vector<ErasePattern> passes = erasePasses(m_options.level, m_options.zeroLast, m_random);
     const int total = static_cast<int>(passes.size());
     for (int i = 0; i < total; ++i) {
-        if (!writePass(fd, size, passes[i])) {
+        if (!writePass(fd, extents, passes[i])) {
             if (stopped())
                 return fail(path, "stopped; left partly overwritten");
             return fail(path, errno);
@@ -194,7 +307,7 @@ bool SecureEraser::overwrite(int fd, const std::string& path, off_t size)
     return true;
 }
 
-bool SecureEraser::writePass(int fd, off_t size, const ErasePattern& pattern)
+bool SecureEraser::writePass(int fd, const std::vector<Extent>& extents, const ErasePattern& pattern)
 {
     const std::size_t block = m_options.blockSize;
     // A fixed pattern is laid out once with room to start at any phase of its bytes; random data
@@ -211,23 +324,26 @@ bool SecureEraser::writePass(int fd, off_t size, const ErasePattern& pattern)
         }
         m_bufferSize = rounded;
     }
-    auto blockAt = [&](off_t offset) {
-        return static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(block), size - offset));
-    };
+    // The blocks of the pass, extent by extent.
+    std::vector<Extent> blocks;
+    for (const Extent& extent : extents)
+        for (off_t offset = extent.offset; offset < extent.offset + extent.length;
+             offset += static_cast<off_t>(block))
+            blocks.push_back(
+                {offset, std::min<off_t>(static_cast<off_t>(block), extent.offset + extent.length - offset)});
 
     if (!pattern.random) {
         const std::size_t period = pattern.bytes.size();
         for (std::size_t i = 0; i < needed; ++i)
             m_buffer[i] = pattern.bytes[i % period];
-        for (off_t offset = 0; offset < size;) {
+        for (const Extent& b : blocks) {
             if (stopped()) {
                 errno = EINTR;
                 return false;
             }
-            const std::size_t n = blockAt(offset);
-            if (!writeAll(fd, m_buffer + static_cast<std::size_t>(offset) % period, n, offset))
+            if (!writeAll(fd, m_buffer + static_cast<std::size_t>(b.offset) % period,
+                          static_cast<std::size_t>(b.length), b.offset))
                 return false;
-            offset += static_cast<off_t>(n);
         }
         return true;
     }
@@ -235,20 +351,21 @@ bool SecureEraser::writePass(int fd, off_t size, const ErasePattern& pattern)
     // Generating random data costs about a third of writing it: overlap the two.
     unsigned char* buffers[2] = {m_buffer, m_buffer + m_bufferSize};
     int current = 0;
-    if (size > 0)
-        m_random.fill(buffers[current], blockAt(0));
-    for (off_t offset = 0; offset < size;) {
+    if (!blocks.empty())
+        m_random.fill(buffers[current], static_cast<std::size_t>(blocks.front().length));
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
         if (stopped()) {
             errno = EINTR;
             return false;
         }
-        const std::size_t n = blockAt(offset);
-        const off_t nextOffset = offset + static_cast<off_t>(n);
         std::future<void> next;
-        if (nextOffset < size)
+        if (i + 1 < blocks.size())
             next = std::async(std::launch::async, [this, target = buffers[1 - current],
-                                                   m = blockAt(nextOffset)] { m_random.fill(target, m); });
-        const bool written = writeAll(fd, buffers[current], n, offset);
+                                                   m = static_cast<std::size_t>(blocks[i + 1].length)] {
+                m_random.fill(target, m);
+            });
+        const bool written =
+            writeAll(fd, buffers[current], static_cast<std::size_t>(blocks[i].length), blocks[i].offset);
         const int error = errno;
         if (next.valid())
             next.wait();
@@ -257,7 +374,6 @@ bool SecureEraser::writePass(int fd, off_t size, const ErasePattern& pattern)
             return false;
         }
         current = 1 - current;
-        offset = nextOffset;
     }
     return true;
 }
@@ -275,7 +391,7 @@ bool SecureEraser::removeName(int dirFd, const std::string& name, const std::str
 {
     // The old name goes first, so the folder's entry no longer tells what was here.
     std::string current = name;
-    const std::size_t length = std::max<std::size_t>(name.size(), 12);
+    const std::size_t length = std::min<std::size_t>(std::max<std::size_t>(name.size(), 12), 255);
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::string candidate = randomName(length);
         if (::renameat2(dirFd, name.c_str(), dirFd, candidate.c_str(), RENAME_NOREPLACE) == 0) {
@@ -285,50 +401,16 @@ bool SecureEraser::removeName(int dirFd, const std::string& name, const std::str
         if (errno != EEXIST)
             break; // a file system without no-replace renames: remove under the old name
     }
-    if (::unlinkat(dirFd, current.c_str(), folder ? AT_REMOVEDIR : 0) != 0)
-        return fail(path, errno);
+    if (::unlinkat(dirFd, current.c_str(), folder ? AT_REMOVEDIR : 0) != 0) {
+        const int error = errno;
+        // Left in place under the name it had, not under a random one.
+        if (current != name)
+            ::renameat2(dirFd, current.c_str(), dirFd, name.c_str(), RENAME_NOREPLACE);
+        return fail(path, error);
+    }
     if (m_options.verbose)
         m_out << path << ": removed" << std::endl;
     return true;
-}
-
-bool SecureEraser::eraseFolder(int dirFd, const std::string& name, const std::string& path, dev_t device)
-{
-    Fd fd(::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.valid() && errno == EACCES && m_options.force &&
-        ::fchmodat(dirFd, name.c_str(), S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0)
-        fd.reset(::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.valid())
-        return fail(path, errno);
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0)
-        return fail(path, errno);
-    if (m_options.force && (st.st_mode & S_IRWXU) != S_IRWXU && st.st_uid == ::geteuid())
-        ::fchmod(fd.get(), st.st_mode | S_IRWXU);
-
-    // Names are read before anything changes: renamed entries must not show up again.
-    std::vector<std::string> names;
-    {
-        DIR* d = ::fdopendir(::dup(fd.get()));
-        if (!d)
-            return fail(path, errno);
-        while (dirent* e = ::readdir(d)) {
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                names.emplace_back(e->d_name);
-        }
-        ::closedir(d);
-    }
-    bool ok = true;
-    for (const std::string& child : names) {
-        if (!eraseEntry(fd.get(), child, path + "/" + child, false, device))
-            ok = false;
-        if (stopped())
-            return false;
-    }
-    ::fsync(fd.get());
-    fd.close();
-    // A folder with something left in it stays, and the failure inside has been reported.
-    return ok && removeName(dirFd, name, path, true);
 }
 
 } // namespace srm

@@ -6,9 +6,14 @@
 //   -m  seven passes (DoD 5220.22-M ECE)  none of them: 35 passes (Peter Gutmann)
 //   -z  a final pass of zeros             -r  folders and everything in them
 //   -v  one line per pass and per removed item on standard output
-//   -f  never ask; make owner-read-only items writable
+//   -f  never ask; make owner-read-only items writable, clear immutable flags
 //
-// Exit status 0 when every path was erased, 1 when anything was left, 2 on a usage error.
+// An absolute PATH is reached from the folder holding it, as named; a relative one from the
+// working folder. Below that, no link is followed and no mount point crossed. A file that other
+// names (outside what was given) share is not overwritten: only the given name goes.
+//
+// Exit status 0 when every path was erased, 1 when anything was left (or data kept by other
+// names), 2 on a usage error.
 // SIGTERM, SIGINT and SIGHUP stop at the next block, leaving the current file in place.
 
 #include "SecureEraser.h"
@@ -92,5 +97,6 @@ int main(int argc, char** argv)
     bool ok = true;
     for (; i < argc && !g_stop; ++i)
         ok = eraser.erase(argv[i]) && ok;
+    ok = eraser.finish() && ok;
     return ok && !g_stop ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "tests/safety/ChosenSetRemover.h"
 
+#include "app/Log.h"
 #include "exec/AdminAuthorization.h"
 #include "exec/FileRemoval.h"
 #include "platform/RemoveTree.h"
@@ -11,11 +12,22 @@
 #include "tests/exec/FakeAuthorization.h"
 #include "tests/support/FakePlatform.h"
 #include "tools/largefiles/TreeItemRemoval.h"
+#include "tools/shredder/RemoveFileAndFolder.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QTest>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace safety {
 namespace {
@@ -114,6 +126,75 @@ public:
     }
 };
 
+// The shredder's engine with the real srm, one run over the chosen set as the screen starts it.
+class Shredder : public ChosenSetRemover {
+public:
+    RemovalReport remove(const std::string&, const std::vector<std::string>& chosen) override
+    {
+        fake::Installed fakes = fake::installPlatform(QStringLiteral(BRINDLE_RESOURCE_DIR));
+        fakes.defaults->values.insert("EraserTimes", 1);
+        FileObjList records;
+        for (const std::string& item : chosen)
+            records.append(FileObj::fileObjWithBytes(qbytes(item)));
+        struct Waiter : RemoveFileAndFolderDelegate {
+            std::optional<FileObjList> end;
+            void removeObjEnd(const FileObjList& processed) override { end = processed; }
+        } waiter;
+        Log::Capture quiet; // a line per entry
+        RemoveFileAndFolder engine;
+        engine.setDelegate(&waiter);
+        engine.benginToTraskWithArr(RemoveFileAndFolder::eraseListFor(records));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return waiter.end.has_value(); }, 600000));
+        RemovalReport report;
+        for (const FileObjPtr& record :
+             RemoveFileAndFolder::checkErased(records, waiter.end.value_or(FileObjList{})))
+            report.removed.push_back(RemoveFileAndFolder::isRemoved(record));
+        return report;
+    }
+};
+
+// The srm executable on each chosen item, its exact bytes as the argument. Gone is what it says:
+// success, or only "other names use its data" (the name went, the shared data stayed).
+class Srm : public ChosenSetRemover {
+public:
+    bool inProcess() const override { return false; }
+    RemovalReport remove(const std::string&, const std::vector<std::string>& chosen) override
+    {
+        RemovalReport report;
+        for (const std::string& item : chosen) {
+            int err[2];
+            EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+            std::string program = BRINDLE_RESOURCE_DIR "/srm", flag = "-fsrz", path = item;
+            char* argv[] = {program.data(), flag.data(), path.data(), nullptr};
+            pid_t pid = 0;
+            const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+            posix_spawn_file_actions_destroy(&actions);
+            close(err[1]);
+            std::string said;
+            char buffer[4096];
+            for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
+                said.append(buffer, size_t(n));
+            close(err[0]);
+            int status = -1;
+            if (spawned == 0)
+                waitpid(pid, &status, 0);
+            bool onlyDataKept = WIFEXITED(status) && WEXITSTATUS(status) == 1 && !said.empty();
+            for (size_t start = 0; onlyDataKept && start < said.size();) {
+                const size_t end = said.find('\n', start);
+                onlyDataKept =
+                    said.substr(start, end - start).find("other names use its data") != std::string::npos;
+                start = end == std::string::npos ? said.size() : end + 1;
+            }
+            report.removed.push_back((WIFEXITED(status) && WEXITSTATUS(status) == 0) || onlyDataKept);
+        }
+        return report;
+    }
+};
+
 std::vector<std::string> below(const std::string& location, const std::string& item)
 {
     std::vector<std::string> parts;
@@ -181,6 +262,14 @@ const std::vector<RemoverRow>& removers()
         {"TrashEmptying",
          [] {
              return std::make_unique<TrashEmptying>();
+         }},
+        {"Shredder",
+         [] {
+             return std::make_unique<Shredder>();
+         }},
+        {"Srm",
+         [] {
+             return std::make_unique<Srm>();
          }},
     };
     return rows;

@@ -1,4 +1,5 @@
-// The erase engine driven by a fake srm that records its arguments and removes the file.
+// The erase engine driven by a fake srm that records its arguments (the name, resolved in the
+// working folder the engine gives it) and removes the file.
 
 #include "tools/shredder/RemoveFileAndFolder.h"
 
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -18,6 +20,9 @@
 
 #include <optional>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -51,7 +56,7 @@ protected:
         auto fs = std::make_unique<FakeFileSystems>();
         m_fs = fs.get();
         platform::current().setFileSystems(std::move(fs));
-        // Records "flag path" and removes the item; a path with "block" in it waits to be stopped,
+        // Records "flag path" and removes the item; a name with "block" in it waits to be stopped,
         // one with "stuck" is left in place with a failure status.
         writeSrm("case \"$2\" in *block*) exec sleep 60;; *stuck*) echo cannot erase >&2; exit 1;; esac\n"
                  "rm -f -- \"$2\"\n");
@@ -60,8 +65,8 @@ protected:
     void writeSrm(const QByteArray& body)
     {
         TestEnv::writeScript(m_resources, QStringLiteral("srm"),
-                             "printf '%s %s\\n' \"$1\" \"$2\" >> '" + QFile::encodeName(srmLog()) + "'\n" +
-                                 body);
+                             "printf '%s %s/%s\\n' \"$1\" \"$(pwd -P)\" \"$2\" >> '" +
+                                 QFile::encodeName(srmLog()) + "'\n" + body);
     }
     QString srmLog() const { return m_dir.filePath(QStringLiteral("srm.log")); }
     QStringList srmCalls() const
@@ -94,7 +99,7 @@ protected:
     {
         QStringList out;
         for (const FileObjPtr& o : list)
-            out << o->url;
+            out << o->displayPath();
         return out;
     }
     static QStringList results(const FileObjList& list)
@@ -170,11 +175,18 @@ TEST_F(EraseEngine, AFolderIsErasedFileByFileThenRemoved)
     const QString folder = m_files + "/folder";
     const QString a = file("folder/a.txt"), b = file("folder/b.txt");
     const FileObjList done = erase(records({folder}));
-    EXPECT_EQ(urls(done), (QStringList{a, b, folder}));
+    // The files in the folder's own listing order, then the folder.
+    const QStringList order = urls(done);
+    ASSERT_EQ(order.size(), 3);
+    EXPECT_EQ(QSet<QString>(order.begin(), order.begin() + 2), (QSet<QString>{a, b}));
+    EXPECT_EQ(order[2], folder);
     EXPECT_EQ(results(done), (QStringList{"Success", "Success", "Success"}));
-    EXPECT_EQ(srmCalls(), (QStringList{"-fsvrz " + a, "-fsvrz " + b}));
-    EXPECT_EQ(m_recorder.progress, (QList<QPair<float, QString>>{{0, a}, {33, b}, {66, folder}}));
+    EXPECT_EQ(srmCalls(), (QStringList{"-fsvrz " + order[0], "-fsvrz " + order[1]}));
+    EXPECT_EQ(m_recorder.progress,
+              (QList<QPair<float, QString>>{{0, order[0]}, {33, order[1]}, {66, folder}}));
     EXPECT_FALSE(QFileInfo::exists(folder));
+    const FileObjList checked = RemoveFileAndFolder::checkErased(records({folder}), done);
+    EXPECT_EQ(results(checked), QStringList{"Erased"});
 }
 
 TEST_F(EraseEngine, BundlesAndEmptyFilesAreRemovedWithoutSrm)
@@ -192,35 +204,54 @@ TEST_F(EraseEngine, BundlesAndEmptyFilesAreRemovedWithoutSrm)
     EXPECT_TRUE(log.contains("rm file sec " + empty));
 }
 
-TEST_F(EraseEngine, LinksInsideAFolderAreErasedAsLinks)
+TEST_F(EraseEngine, LinksAreRemovedAsLinksAndAListedLinkSaysSo)
 {
     const QString outside = file("outside/keep.txt");
     const QString folder = m_files + "/folder";
     ASSERT_TRUE(TestEnv::symlink(m_files + "/outside", folder + "/to-folder"));
     ASSERT_TRUE(TestEnv::symlink(outside, folder + "/to-file"));
-    const FileObjList done = erase(records({folder}));
-    EXPECT_EQ(urls(done), (QStringList{folder + "/to-file", folder + "/to-folder", folder}));
-    EXPECT_EQ(results(done), (QStringList{"Success", "Success", "Success"}));
+    const QString listedLink = m_files + "/listed-link";
+    ASSERT_TRUE(TestEnv::symlink(m_files + "/outside", listedLink));
+    const FileObjList chosen = records({folder, listedLink});
+    EXPECT_EQ(chosen[1]->type, QString()) << "a link to a folder is listed as a link, not a folder";
+    const FileObjList done = erase(chosen);
+    const QStringList order = urls(done);
+    EXPECT_EQ(QSet<QString>(order.begin(), order.end()),
+              (QSet<QString>{folder + "/to-file", folder + "/to-folder", folder, listedLink}));
+    EXPECT_EQ(results(done), (QStringList{"Success", "Success", "Success", "Success"}));
+    EXPECT_TRUE(srmCalls().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(outside));
     EXPECT_FALSE(QFileInfo::exists(folder));
+    // The folder's contents were erased; of the listed link only the link went, its folder's data
+    // is untouched.
+    EXPECT_EQ(results(RemoveFileAndFolder::checkErased(chosen, done)),
+              (QStringList{"Erased", "Only the link was removed"}));
 }
 
-TEST_F(EraseEngine, TheImmutableFlagIsClearedBeforeSrmStarts)
+TEST_F(EraseEngine, TheImmutableFlagIsClearedThroughTheItemBeforeSrmStarts)
 {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "setting the immutable flag needs root";
     const QString f = file("locked.txt");
-    m_fs->immutable << f;
-    m_fs->clearedMarker = m_dir.filePath("cleared");
-    writeSrm("[ -e '" + QFile::encodeName(m_fs->clearedMarker) + "' ] && echo cleared-before >> '" +
-             QFile::encodeName(srmLog()) + "'\nrm -f -- \"$2\"\n");
-    erase(records({f}));
-    EXPECT_EQ(m_fs->cleared, QStringList{f});
-    EXPECT_EQ(srmCalls(), (QStringList{"-fsvrz " + f, "cleared-before"}));
+    const int fd = ::open(QFile::encodeName(f).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    const bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                     (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    ::close(fd);
+    if (!set)
+        GTEST_SKIP() << "the temporary folder's file system has no immutable flag";
+    // The fake srm's rm cannot remove an immutable file.
+    const FileObjList done = erase(records({f}));
+    EXPECT_EQ(results(done), QStringList{"Success"});
+    EXPECT_FALSE(QFileInfo::exists(f));
 }
 
 TEST_F(EraseEngine, FailuresAreReportedNotSkipped)
 {
-    // srm cannot erase the first item, and the folder around it is then not empty.
+    // srm cannot erase the item inside, and the folder around it is then not empty.
     const QString stuck = file("folder/stuck.txt");
+    const QString erased = file("folder/erased.txt");
     const QString ok = file("ok.txt");
     // An empty item that cannot be removed (gone by its turn) is a failure too.
     const QString vanished = file("vanished.txt", 0);
@@ -228,10 +259,20 @@ TEST_F(EraseEngine, FailuresAreReportedNotSkipped)
     QFile::remove(vanished);
     Log::Capture log;
     const FileObjList done = erase(list);
-    EXPECT_EQ(results(done), (QStringList{"Fail", "Fail", "Success", "Fail"}));
+    QMap<QString, QString> byPath;
+    for (const FileObjPtr& o : done)
+        byPath.insert(o->displayPath(), o->failStr);
+    EXPECT_EQ(byPath, (QMap<QString, QString>{{stuck, "Fail"},
+                                              {erased, "Success"},
+                                              {m_files + "/folder", "Fail"},
+                                              {ok, "Success"},
+                                              {vanished, "Fail"}}));
     EXPECT_EQ(m_recorder.fails, 3);
     EXPECT_TRUE(QFileInfo::exists(stuck));
     EXPECT_TRUE(log.contains("rm file fail " + vanished));
+    // Partly erased is said as such.
+    EXPECT_EQ(results(RemoveFileAndFolder::checkErased(list, done)),
+              (QStringList{"Partly erased", "Erased", "Erased"}));
 }
 
 TEST_F(EraseEngine, AnSrmThatCannotRunFailsTheEntry)
@@ -296,29 +337,40 @@ TEST(EraseList, RefusesNothingButSkipsUncheckedRecords)
 namespace {
 
 // The engine with the real srm of the build: what was erased is really overwritten.
-TEST(EraseEngineWithSrm, OverwritesAndRemovesAListedFolder)
+TEST(EraseEngineWithSrm, OverwritesAListedFolderButNotDataThatOtherNamesShare)
 {
     fake::Installed installed = fake::installPlatform(QStringLiteral(BRINDLE_RESOURCE_DIR));
     platform::current().setFileSystems(std::make_unique<FakeFileSystems>());
     installed.defaults->values.insert("EraserTimes", 3);
     QTemporaryDir dir;
     const QString folder = dir.filePath("private");
-    const QString secret =
-        TestEnv::writeFile(folder + "/deep/secret.txt", QByteArray("password ").repeated(400));
+    const QByteArray secret = QByteArray("password ").repeated(400);
+    const QString shared = TestEnv::writeFile(folder + "/deep/shared.txt", secret);
+    const QString own = TestEnv::writeFile(folder + "/deep/own.txt", secret);
+    ASSERT_EQ(
+        ::link(QFile::encodeName(own).constData(), QFile::encodeName(folder + "/own-again").constData()), 0);
     TestEnv::writeFile(folder + "/empty", "");
     const QString keep = dir.filePath("second-name");
-    ASSERT_EQ(::link(QFile::encodeName(secret).constData(), QFile::encodeName(keep).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(shared).constData(), QFile::encodeName(keep).constData()), 0);
 
     Recorder recorder;
     RemoveFileAndFolder engine;
     engine.setDelegate(&recorder);
-    engine.benginToTraskWithArr(RemoveFileAndFolder::eraseListFor({FileObj::fileObjWithPath(folder)}));
+    const FileObjList chosen = {FileObj::fileObjWithPath(folder)};
+    engine.benginToTraskWithArr(RemoveFileAndFolder::eraseListFor(chosen));
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.end.has_value(); }, 60000));
-    EXPECT_EQ(recorder.fails, 0);
+    // The name outside keeps its data whole; only the chosen name of it went.
+    EXPECT_EQ(recorder.fails, 1);
     EXPECT_FALSE(QFileInfo::exists(folder));
     QFile f(keep);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray(3600, '\0'));
+    EXPECT_EQ(f.readAll(), secret);
+    const auto kept = std::find_if(recorder.end->cbegin(), recorder.end->cend(),
+                                   [](const FileObjPtr& o) { return o->dataKept; });
+    ASSERT_NE(kept, recorder.end->cend());
+    EXPECT_EQ((*kept)->displayPath(), shared);
+    EXPECT_EQ(RemoveFileAndFolder::checkErased(chosen, *recorder.end).first()->failStr,
+              "Removed: other names keep some of its data");
 }
 
 } // namespace

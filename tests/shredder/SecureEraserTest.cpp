@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -145,6 +148,53 @@ TEST(ErasePasses, GutmannHasTheTwentySevenFixedPatternsOnce)
         threeByte += passes[i].bytes.size() == 3;
     EXPECT_EQ(threeByte, 9);
     EXPECT_EQ(passes.back(), fixed({0}));
+}
+
+TEST(SparseFile, OnlyTheExtentsThatHoldDataAreWritten)
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath("sparse.bin"));
+    const off_t size = off_t(1) << 30, dataAt = off_t(512) << 20;
+    {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, size), 0);
+        const QByteArray data(8192, 'D');
+        ASSERT_EQ(::pwrite(fd, data.constData(), size_t(data.size()), dataAt), data.size());
+        ::fsync(fd);
+        const std::vector<srm::Extent> extents = srm::SecureEraser::dataExtents(fd, size);
+        ::close(fd);
+        if (extents.size() == 1 && extents[0].length == size)
+            GTEST_SKIP() << "the temporary folder's file system does not report holes";
+        ASSERT_EQ(extents.size(), 1u);
+        EXPECT_LE(extents[0].offset, dataAt);
+        EXPECT_GE(extents[0].offset + extents[0].length, dataAt + 8192);
+        EXPECT_LE(extents[0].length, 1 << 20);
+    }
+    srm::EraseOptions options;
+    options.level = EraseLevel::Simple;
+    options.zeroLast = true;
+    std::ostringstream out, err;
+    srm::SecureEraser eraser(options, out, err);
+    std::vector<long long> allocated;
+    eraser.setPassHook([&](const srm::PassReport& r) {
+        struct stat st;
+        ASSERT_EQ(::fstat(r.fd, &st), 0);
+        allocated.push_back(static_cast<long long>(st.st_blocks) * 512);
+        char byte = 0;
+        const int readable = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::pread(readable, &byte, 1, dataAt + 100), 1);
+        ::close(readable);
+        if (r.pattern.random)
+            EXPECT_NE(byte, 'D');
+        else
+            EXPECT_EQ(byte, 0);
+    });
+    EXPECT_TRUE(eraser.erase(path.toStdString())) << err.str();
+    ASSERT_EQ(allocated.size(), 2u);
+    for (long long bytes : allocated)
+        EXPECT_LE(bytes, 1 << 20) << "the holes were written";
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(path)));
 }
 
 } // namespace

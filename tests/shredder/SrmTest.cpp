@@ -44,24 +44,20 @@ struct FlagCase {
 
 class SrmFlags : public ::testing::TestWithParam<FlagCase> {};
 
-TEST_P(SrmFlags, OverwritesThroughEveryNameAndRemovesTheFile)
+TEST_P(SrmFlags, WritesEveryPassAndRemovesTheFile)
 {
     QTemporaryDir dir;
     const QByteArray secret = QByteArray("top secret ").repeated(300);
     const QString file = TestEnv::writeFile(dir.filePath("secret.txt"), secret);
-    const QString other = dir.filePath("other-name");
-    ASSERT_TRUE(::link(QFile::encodeName(file), QFile::encodeName(other)) == 0);
 
     const SrmRun r = srm({QString::fromLatin1(GetParam().flag), file});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(file));
-    // The second name still reaches the data: zeros over the whole old length.
-    EXPECT_EQ(read(other), QByteArray(secret.size(), '\0'));
     EXPECT_EQ(r.out.count(QStringLiteral(": pass ")), GetParam().passes) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("pass %1/%1 (0x00)").arg(GetParam().passes)));
     EXPECT_TRUE(r.out.contains(file + QStringLiteral(": removed")));
     // Only the file and its renamed self were ever in the folder.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"other-name"});
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Srm, SrmFlags,
@@ -99,8 +95,52 @@ TEST(Srm, ErasesAFolderWithoutFollowingLinksOutOfIt)
     EXPECT_EQ(QDir(dir.filePath("outside")).entryList(QDir::Files), QStringList{"file.txt"});
 }
 
+TEST(Srm, LeavesDataThatANameOutsideSharesAndSaysSo)
+{
+    QTemporaryDir dir;
+    const QByteArray secret = QByteArray("top secret ").repeated(300);
+    const QString file = TestEnv::writeFile(dir.filePath("chosen/secret.txt"), secret);
+    const QString other = dir.filePath("other-name");
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
+    // Two names of one file, both given: its data is erased through the last of them.
+    const QString both = TestEnv::writeFile(dir.filePath("chosen/both.txt"), secret);
+    ASSERT_EQ(::link(QFile::encodeName(both).constData(),
+                     QFile::encodeName(dir.filePath("chosen/both-again")).constData()),
+              0);
+
+    const SrmRun r = srm({"-fsvrz", dir.filePath("chosen")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("chosen")));
+    EXPECT_EQ(read(other), secret);
+    EXPECT_TRUE(r.err.contains(file + ": other names use its data")) << r.err.toStdString();
+    EXPECT_EQ(r.err.count(QStringLiteral("other names use its data")), 1) << r.err.toStdString();
+    EXPECT_EQ(r.out.count(QStringLiteral(": pass 1/")), 1)
+        << "one overwrite, for the file whose names were all given";
+}
+
+TEST(Srm, ReachesAPathGivenRelativeToItsWorkingFolderWithoutFollowingLinks)
+{
+    QTemporaryDir dir;
+    const QString outside = TestEnv::writeFile(dir.filePath("outside/f.txt"), "outside");
+    TestEnv::writeFile(dir.filePath("work/real/f.txt"), "inside");
+    ASSERT_TRUE(TestEnv::symlink(dir.filePath("outside"), dir.filePath("work/link")));
+    auto run = [&](const QString& relative) {
+        QProcess p;
+        p.setWorkingDirectory(dir.filePath("work"));
+        p.start(QStringLiteral(BRINDLE_RESOURCE_DIR "/srm"), {QStringLiteral("-fsvrz"), relative});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return p.exitCode();
+    };
+    EXPECT_EQ(run(QStringLiteral("link/f.txt")), 1);
+    EXPECT_EQ(read(outside), "outside");
+    EXPECT_EQ(run(QStringLiteral("real/f.txt")), 0);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("work/real/f.txt")));
+}
+
 TEST(Srm, RefusesWhatItMustNotErase)
 {
+    // Only refusals that stay inside the temporary folder run the real executable; "/" and its
+    // spellings are refused by the walk's pure checks, tested with it.
     QTemporaryDir dir;
     const QString folder = dir.filePath("folder");
     const QString inside = TestEnv::writeFile(folder + "/x", "x");
@@ -109,10 +149,8 @@ TEST(Srm, RefusesWhatItMustNotErase)
         int exitCode;
     };
     const QList<Case> cases = {
-        {{"-fsvrz", "/"}, 1},
-        {{"-fsvrz", "//"}, 1},
-        {{"-fsvrz", "/tmp/.."}, 1},
         {{"-fsvrz", folder + "/."}, 1},
+        {{"-fsvrz", folder + "/../folder"}, 1},
         {{"-fsvrz", ""}, 1},
         {{"-fsvz", folder}, 1}, // a folder without -r
         {{"-fsvrz", dir.filePath("missing")}, 1},

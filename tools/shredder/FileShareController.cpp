@@ -207,8 +207,12 @@ void FileShareController::addPathArr(const QStringList& paths)
             break; // the root folder ends the addition
         const bool listed = std::any_of(m_valueArr.cbegin(), m_valueArr.cend(),
                                         [&](const FileObjPtr& r) { return r->url == path; });
-        if (!listed)
-            m_valueArr.append(FileObj::fileObjWithPath(path));
+        if (listed)
+            continue;
+        if (FileObjPtr record = FileObj::fileObjWithPath(path))
+            m_valueArr.append(record);
+        else
+            blog("--name cannot be told apart--------%@", path);
     }
     if (!m_valueArr.isEmpty()) {
         reloadList();
@@ -320,8 +324,9 @@ void FileShareController::haveFailEraser()
     m_isFailedEraser = true;
 }
 
-void FileShareController::removeObjEnd(const FileObjList&)
+void FileShareController::removeObjEnd(const FileObjList& processed)
 {
+    m_processed = processed;
     // The engine is still inside its own call: let it return before it goes.
     if (m_removeFileAndFolder)
         m_removeFileAndFolder.release()->deleteLater();
@@ -330,12 +335,15 @@ void FileShareController::removeObjEnd(const FileObjList&)
 
 void FileShareController::showEndShred()
 {
-    m_deleteErrorArr = RemoveFileAndFolder::checkErased(m_valueArr);
+    m_deleteErrorArr = RemoveFileAndFolder::checkErased(m_valueArr, m_processed);
+    m_processed.clear();
     QStringList failed, logged;
     for (const FileObjPtr& r : m_deleteErrorArr) {
         logged << r->url + QLatin1Char(' ') + r->failStr;
-        if (r->failStr == QLatin1String("Failed"))
-            failed << r->url;
+        if (!RemoveFileAndFolder::isErased(r))
+            failed << (r->failStr == QLatin1String("Failed")
+                           ? r->url
+                           : r->url + QStringLiteral(" (") + r->failStr + QLatin1Char(')'));
     }
     if (m_shredProgessWC) {
         if (!m_isFailedEraser && !m_isCancel && failed.isEmpty())

@@ -98,6 +98,7 @@ private:
     FileObjList m_valueArr;
     TriStateSelection::State m_aSelectAllState = TriStateSelection::State::None;
     FileObjList m_deleteErrorArr;
+    FileObjList m_processed; // the engine's entries of the last run
     std::unique_ptr<RemoveFileAndFolder> m_removeFileAndFolder;
     QPointer<ShredProgressWindowController> m_shredProgessWC;
     bool m_isFailedEraser = false;
