@@ -6,6 +6,7 @@
 // removed: other names use its data", "Removed: other names keep some of its data"), a tab and the
 // path; why an entry was not erased goes to standard error. Exit status 0 only when every path was erased.
 
+#include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "tools/shredder/EraseLevel.h"
 #include "tools/shredder/RemoveFileAndFolder.h"
@@ -74,13 +75,12 @@ int runShred(const QStringList& args)
     QByteArray out;
     bool allErased = true;
     for (const QString& given : std::as_const(paths)) {
-        const QString path =
-            given.isEmpty() ? given : QDir::cleanPath(QDir::current().absoluteFilePath(given));
-        FileObjPtr record = path.isEmpty() ? nullptr : FileObj::fileObjWithPath(path);
+        // The exact bytes given: a name that is not UTF-8 reaches the very file it names.
+        const QByteArray path = given.isEmpty() ? QByteArray() : cliAbsolutePath(given);
+        FileObjPtr record = path.isEmpty() ? nullptr : FileObj::fileObjWithBytes(path);
         if (!record) {
-            std::fprintf(stderr, "brindle: %s: cannot be told apart from another name, or empty\n",
-                         QFile::encodeName(given).constData());
-            out += "Failed\t" + QFile::encodeName(given) + '\n';
+            std::fprintf(stderr, "brindle: %s: empty path\n", cliBytes(given).constData());
+            out += "Failed\t" + cliBytes(given) + '\n';
             allErased = false;
             continue;
         }
