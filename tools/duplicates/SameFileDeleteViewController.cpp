@@ -89,9 +89,10 @@ QString shortPath(const QString& path)
 SameFileDeleteViewController::SameFileDeleteViewController(QWidget* parent)
     : QObject(parent), m_searchPath(platform::current().paths().homePath())
 {
-    // The program's one removal of a chosen item: plainly, then with administrator rights.
-    m_remover = [](const QByteArray& path) {
-        return FastCleanFileNode::shareInstall()->removeFile(path);
+    // The program's one removal of a chosen item: plainly, then with administrator rights, each
+    // copy reached from the searched folder without following a link on the way.
+    m_remover = [this](const QByteArray& path) {
+        return FastCleanFileNode::shareInstall()->removeFile(m_searchedRoot, path);
     };
     m_ask = [this](const QString& question) {
         QMessageBox box(QMessageBox::Question, QString(), question, QMessageBox::NoButton, m_detailView);
@@ -392,6 +393,7 @@ void SameFileDeleteViewController::searchBtnClicked()
     auto opt = std::make_shared<DuplicateFilesOpt>();
     m_duplicateOpt = opt;
     const QByteArray path = DupPath::encode(m_searchPath);
+    m_searchedRoot = path; // read by the removal worker; no search runs while it removes
     m_searchWatcher.setFuture(
         QtConcurrent::run(longWorkPool(), [opt, path] { opt->beginSearchAtPath(path, 0); }));
     m_newTimer.start();

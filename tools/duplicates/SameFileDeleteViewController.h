@@ -124,6 +124,7 @@ private:
     void setSelectionEnabled(bool enabled);
 
     QString m_searchPath;
+    QByteArray m_searchedRoot; // the folder of the last search, as its bytes
     std::shared_ptr<DuplicateFilesOpt> m_duplicateOpt;
     TreeNode::Ptr m_allTreeNode;
     TreeNode::Ptr m_categoryTrees[7]; // by fileType 1..6
