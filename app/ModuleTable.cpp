@@ -6,6 +6,7 @@
 #include "tools/largefiles/LagFileViewController.h"
 #include "tools/processes/TaskManagerViewController.h"
 #include "tools/shredder/FileShareController.h"
+#include "tools/startup/StartupItemsViewController.h"
 
 namespace ModuleTable {
 
@@ -59,6 +60,7 @@ ModuleController* createController(int id, QWidget* parent)
     case 4: return new DuplicateViewController(parent);
     case 5: return new LagFileViewController(parent);
     case 6: return new FileShareController(parent);
+    case 7: return new StartupItemsViewController(parent);
     default: {
         const ModuleInfo& info = modules().at(id);
         return new PlaceholderViewController(info.id, info.cellName, info.controllerClass, parent);

@@ -5,6 +5,7 @@ int runStats(const QStringList& args);
 int runSmart(const QStringList& args);
 int runDuplicates(const QStringList& args);
 int runSizes(const QStringList& args);
+int runStartup(const QStringList& args);
 
 const QList<CliCommand>& cliCommands()
 {
@@ -17,6 +18,8 @@ const QList<CliCommand>& cliCommands()
          "groups of identical files and bundles", runDuplicates},
         {"sizes", "sizes DIR [--top N] [--depth D] [--threads T] [--json]", "the size tree of a folder, largest first",
          runSizes},
+        {"startup", "startup [--json] | startup --add PATH | startup --remove PATH",
+         "list, add or remove the login items", runStartup},
     };
     return commands;
 }

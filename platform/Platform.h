@@ -20,6 +20,7 @@
 #include "platform/DriveHealth.h"
 #include "platform/HostStatistics.h"
 #include "platform/PowerSource.h"
+#include "platform/LoginItems.h"
 
 #include <functional>
 #include <memory>
@@ -137,6 +138,9 @@ public:
     FileSystems& fileSystems() const { return *m_fileSystems; }
     // Until a flavour sets it: access granted, no trash emptying.
     JunkCleanup& junkCleanup() const { return *m_junkCleanup; }
+    // Until a flavour sets it: an empty list.
+    LoginItems& loginItems() const { return *m_loginItems; }
+    void setLoginItems(std::unique_ptr<LoginItems> l) { m_loginItems = std::move(l); }
 
     void setPaths(std::unique_ptr<Paths> p) { m_paths = std::move(p); }
     void setSystem(std::unique_ptr<SystemInfo> s) { m_system = std::move(s); }
@@ -172,6 +176,7 @@ private:
     std::unique_ptr<DriveHealth> m_driveHealth;
     std::unique_ptr<FileSystems> m_fileSystems;
     std::unique_ptr<JunkCleanup> m_junkCleanup;
+    std::unique_ptr<LoginItems> m_loginItems = std::make_unique<NoLoginItems>();
     WatcherFactory m_watcherFactory;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/linux/LinuxPowerSource.h"
 #include "platform/linux/LinuxSystemInfo.h"
 #include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/XdgAutostart.h"
 #include "platform/linux/PolkitAuthorization.h"
 #include "platform/linux/PortalAppearanceWatcher.h"
 #include "platform/linux/SettingsUserDefaults.h"
@@ -30,6 +31,7 @@ std::unique_ptr<Platform> makeLinuxPlatform()
     p->setDriveHealth(std::make_unique<LinuxDriveHealth>());
     p->setFileSystems(std::make_unique<LinuxFileSystems>());
     p->setJunkCleanup(std::make_unique<LinuxJunkCleanup>());
+    p->setLoginItems(std::make_unique<XdgAutostart>());
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }

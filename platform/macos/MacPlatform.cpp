@@ -14,6 +14,7 @@
 #include "platform/macos/MacPaths.h"
 #include "platform/macos/MacPowerSource.h"
 #include "platform/macos/MacSystemInfo.h"
+#include "platform/macos/SharedFileListLoginItems.h"
 
 namespace platform {
 
@@ -32,6 +33,7 @@ std::unique_ptr<Platform> makeMacPlatform(const QString& sysroot)
     p->setDriveHealth(std::make_unique<LinuxDriveHealth>());
     p->setFileSystems(std::make_unique<MacFileSystems>());
     p->setJunkCleanup(std::make_unique<MacJunkCleanup>(*p));
+    p->setLoginItems(makeMacLoginItems());
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }

@@ -48,7 +48,8 @@ Installed installPlatform(const QString& resourceDir)
     auto junk = std::make_unique<JunkLocations>();
     auto host = std::make_unique<HostStatistics>();
     auto power = std::make_unique<PowerSource>();
-    Installed out{system.get(), workspace.get(), defaults.get(), junk.get(), host.get(), power.get()};
+    auto loginItems = std::make_unique<FakeLoginItems>();
+    Installed out{system.get(), workspace.get(), defaults.get(), junk.get(), host.get(), power.get(), loginItems.get()};
     const QString resources = resourceDir.isEmpty() ? isolatedResourceDir() : resourceDir;
     auto p = std::make_unique<platform::Platform>(
         QStringLiteral("linux"), std::make_unique<platform::LinuxPaths>(), std::move(system), std::move(workspace),
@@ -59,6 +60,7 @@ Installed installPlatform(const QString& resourceDir)
     p->setPowerSource(std::move(power));
     p->setDriveHealth(std::make_unique<DriveHealth>());
     p->setFileSystems(std::make_unique<FakeFileSystems>());
+    p->setLoginItems(std::move(loginItems));
     platform::Platform::install(std::move(p));
     return out;
 }

@@ -2,6 +2,7 @@
 // Fake platform services for tests, and a platform built from them.
 
 #include "platform/Platform.h"
+#include "tests/support/FakeLoginItems.h"
 
 #include <QMap>
 
@@ -105,6 +106,7 @@ struct Installed {
     JunkLocations* junkLocations;
     HostStatistics* hostStatistics;
     PowerSource* powerSource;
+    FakeLoginItems* loginItems;
 };
 Installed installPlatform(const QString& resourceDir = QString());
 
