@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -146,8 +147,9 @@ void StartupItemsViewController::placeSelectAllButton()
 {
     QHeaderView* header = m_table->horizontalHeader();
     const int x = header->sectionViewportPosition(StartupItemsModel::Hide);
-    const int w = header->sectionSize(StartupItemsModel::Hide);
-    m_selectAll->move(x + (w - m_selectAll->width()) / 2, (header->height() - m_selectAll->height()) / 2);
+    // Over the rows' tick boxes, which sit at the cell's left margin.
+    const int margin = m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1;
+    m_selectAll->move(x + margin, (header->height() - m_selectAll->height()) / 2);
 }
 
 void StartupItemsViewController::getAllItmes()
