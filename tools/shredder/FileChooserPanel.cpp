@@ -1,6 +1,5 @@
 #include "tools/shredder/FileChooserPanel.h"
 
-#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -8,7 +7,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-FileChooserPanel::FileChooserPanel(QWidget* parent, const QString& startFolder)
+FileChooserPanel::FileChooserPanel(QWidget* parent)
     : QDialog(parent, Qt::Sheet), m_model(new QFileSystemModel(this)), m_view(new QTreeView(this)),
       m_add(new QPushButton(QStringLiteral("添加"), this))
 {
@@ -20,11 +19,6 @@ FileChooserPanel::FileChooserPanel(QWidget* parent, const QString& startFolder)
     m_model->setReadOnly(true);
     m_view->setModel(m_model);
     m_view->setRootIndex(m_model->index(QStringLiteral("/")));
-    if (startFolder != QLatin1String("/")) {
-        for (QString p = startFolder; p.size() > 1; p = QFileInfo(p).path())
-            m_view->expand(m_model->index(p));
-        m_view->scrollTo(m_model->index(startFolder), QAbstractItemView::PositionAtTop);
-    }
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->header()->resizeSection(0, 300);

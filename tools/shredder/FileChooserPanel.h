@@ -1,7 +1,6 @@
 #pragma once
-// The chooser of the shredder and the startup items: files and folders together, several at
-// once, hidden items not shown, opening at startFolder, shown as a sheet of the given window.
-// UI thread.
+// The chooser of the shredder: files and folders together, several at once, hidden items not
+// shown, opening at "/", shown as a sheet of the given window. UI thread.
 
 #include <QDialog>
 #include <QStringList>
@@ -13,7 +12,7 @@ class QPushButton;
 class FileChooserPanel : public QDialog {
     Q_OBJECT
 public:
-    explicit FileChooserPanel(QWidget* parent = nullptr, const QString& startFolder = QStringLiteral("/"));
+    explicit FileChooserPanel(QWidget* parent = nullptr);
     // The chosen paths, in the order shown.
     QStringList selectedPaths() const;
 
