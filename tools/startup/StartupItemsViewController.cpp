@@ -39,9 +39,8 @@ StartupItemsViewController::StartupItemsViewController(QWidget* parent)
     : QObject(parent), m_model(new StartupItemsModel(this))
 {
     m_view = buildView(parent);
-    m_chooser = [](QWidget* window, const QString&, std::function<void(QStringList)> done) {
-        // The shared chooser opens at the top of the file system; it does not yet take a start folder.
-        auto* panel = new FileChooserPanel(window);
+    m_chooser = [](QWidget* window, const QString& startFolder, std::function<void(QStringList)> done) {
+        auto* panel = new FileChooserPanel(window, startFolder);
         panel->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(panel, &QDialog::accepted, panel, [panel, done] { done(panel->selectedPaths()); });
         panel->open();
