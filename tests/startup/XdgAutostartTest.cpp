@@ -13,6 +13,10 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using platform::LoginItem;
 using platform::XdgAutostart;
 
@@ -100,6 +104,27 @@ TEST(XdgAutostartTest, UnresolvableAndMalformedEntriesAreListedByTheirFileAndRem
         EXPECT_FALSE(QFileInfo::exists(source));
     }
     EXPECT_TRUE(list.snapshot().isEmpty());
+}
+
+TEST(XdgAutostartTest, AFileNameThatIsNotUtf8IsRemovedByItsOwnBytes)
+{
+    AutostartFixture f;
+    QDir().mkpath(f.userFolder());
+    const QByteArray folder = QFile::encodeName(f.userFolder());
+    const QByteArray odd = folder + "/caf\xe9.desktop", other = folder + "/caf\xe8.desktop";
+    for (const QByteArray& name : {odd, other}) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    XdgAutostart list;
+    const QList<LoginItem> items = list.snapshot();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].path, items[0].source);             // empty: listed by its file
+    EXPECT_EQ(list.removeItemsWithPath(items[0].path), 2); // both names read the same: one path
+    struct stat st;
+    EXPECT_NE(::lstat(odd.constData(), &st), 0);
+    EXPECT_NE(::lstat(other.constData(), &st), 0);
 }
 
 TEST(XdgAutostartTest, TwoEntriesOfOnePathAreOneRowAndRemovedTogether)
