@@ -8,6 +8,7 @@
 #include "tools/shredder/FileShareController.h"
 #include "tools/toggles/HightActionViewController.h"
 #include "tools/uninstall/UninstallViewController.h"
+#include "tools/startup/StartupItemsViewController.h"
 
 namespace ModuleTable {
 
@@ -62,6 +63,7 @@ ModuleController* createController(int id, QWidget* parent)
     case 4: return new DuplicateViewController(parent);
     case 5: return new LagFileViewController(parent);
     case 6: return new FileShareController(parent);
+    case 7: return new StartupItemsViewController(parent);
     case 9: return new HightActionViewController(parent);
     default: {
         const ModuleInfo& info = modules().at(id);

@@ -9,6 +9,7 @@ int runToggles(const QStringList& args);
 int runApps(const QStringList& args);
 int runRelated(const QStringList& args);
 int runShred(const QStringList& args);
+int runStartup(const QStringList& args);
 
 const QList<CliCommand>& cliCommands()
 {
@@ -25,6 +26,8 @@ const QList<CliCommand>& cliCommands()
         {"apps", "apps [--segment apps|widgets|plugins] [--json]", "installed applications, widgets or plug-ins", runApps},
         {"related", "related PATH... [--json]", "the files an application left elsewhere", runRelated},
         {"shred", "shred [--level N] PATH...", "erase files and folders beyond recovery (N: level 0-7)", runShred},
+        {"startup", "startup [--json] | startup --add PATH | startup --remove PATH",
+         "list, add or remove the login items", runStartup},
     };
     return commands;
 }

@@ -23,6 +23,7 @@
 #include "platform/HostStatistics.h"
 #include "platform/PowerSource.h"
 #include "platform/SystemSwitches.h"
+#include "platform/LoginItems.h"
 
 #include <functional>
 #include <memory>
@@ -149,6 +150,9 @@ public:
     // What software is installed (the uninstaller's inventory); each flavour sets its own.
     AppInventory& appInventory() const { return *m_appInventory; }
     void setAppInventory(std::unique_ptr<AppInventory> a) { m_appInventory = std::move(a); }
+    // Until a flavour sets it: an empty list.
+    LoginItems& loginItems() const { return *m_loginItems; }
+    void setLoginItems(std::unique_ptr<LoginItems> l) { m_loginItems = std::move(l); }
 
     void setPaths(std::unique_ptr<Paths> p) { m_paths = std::move(p); }
     void setSystem(std::unique_ptr<SystemInfo> s) { m_system = std::move(s); }
@@ -190,6 +194,7 @@ private:
     std::unique_ptr<SettingsApplication> m_settingsApplication;
     std::unique_ptr<SystemSwitches> m_systemSwitches;
     std::unique_ptr<AppInventory> m_appInventory;
+    std::unique_ptr<LoginItems> m_loginItems = std::make_unique<NoLoginItems>();
     WatcherFactory m_watcherFactory;
 };
 

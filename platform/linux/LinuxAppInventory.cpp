@@ -219,11 +219,11 @@ void LinuxAppInventory::walkEntries(const QString& folder, WalkState& state, con
         InstalledItem item;
         item.path = full;
         item.name = entry.localized(QStringLiteral("Name"), kLanguages);
-        item.nameKey = entry.value(QStringLiteral("Name"));
-        item.iconName = entry.value(QStringLiteral("Icon"));
+        item.nameKey = entry.string(QStringLiteral("Name"));
+        item.iconName = entry.string(QStringLiteral("Icon"));
         item.bundleID = id.chopped(8);
-        const QString flatpakId = entry.value(QStringLiteral("X-Flatpak"));
-        const QString snapName = entry.value(QStringLiteral("X-SnapInstanceName"));
+        const QString flatpakId = entry.string(QStringLiteral("X-Flatpak"));
+        const QString snapName = entry.string(QStringLiteral("X-SnapInstanceName"));
         if (!flatpakId.isEmpty() || flatpakFolder) {
             const bool user = isBelow(folder, dataHome());
             item.installer = user ? Installer::FlatpakUser : Installer::Flatpak;
@@ -365,8 +365,8 @@ InstalledItem LinuxAppInventory::describe(const QString& path) const
         const QString name = entry.localized(QStringLiteral("Name"), kLanguages);
         if (!name.isEmpty())
             item.name = name;
-        item.nameKey = entry.value(QStringLiteral("Name"));
-        item.iconName = entry.value(QStringLiteral("Icon"));
+        item.nameKey = entry.string(QStringLiteral("Name"));
+        item.iconName = entry.string(QStringLiteral("Icon"));
         item.bundleID = fileName.chopped(8);
         return item;
     }

@@ -14,6 +14,7 @@
 #include "platform/linux/LinuxSystemSwitches.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/LinuxSettingsApplication.h"
+#include "platform/linux/XdgAutostart.h"
 #include "platform/linux/PolkitAuthorization.h"
 #include "platform/linux/PulseAudioHardware.h"
 #include "platform/linux/PortalAppearanceWatcher.h"
@@ -38,6 +39,7 @@ std::unique_ptr<Platform> makeLinuxPlatform()
     p->setSettingsApplication(std::make_unique<LinuxSettingsApplication>(*p));
     p->setSystemSwitches(std::make_unique<LinuxSystemSwitches>(*p));
     p->setAppInventory(std::make_unique<LinuxAppInventory>(*p));
+    p->setLoginItems(std::make_unique<XdgAutostart>());
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }

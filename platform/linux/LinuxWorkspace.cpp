@@ -28,7 +28,7 @@ QString baseName(const QString& path) { return path.mid(path.lastIndexOf(QLatin1
 // The program words of an Exec line: the first word, or the --command of a flatpak launch.
 QStringList execPrograms(const QString& exec)
 {
-    const QStringList words = DesktopEntry::execWords(exec);
+    const QStringList words = DesktopEntry::splitCommandLine(exec).value_or(QStringList());
     qsizetype first = 0;
     if (!words.isEmpty() && baseName(words[0]) == QLatin1String("env")) // env VAR=value program
         for (first = 1; first < words.size() && (words[first].contains(QLatin1Char('=')) || words[first].startsWith(QLatin1Char('-'))); ++first) {}

@@ -19,6 +19,7 @@
 #include "platform/macos/MacSettingsApplication.h"
 #include "platform/macos/MacSystemInfo.h"
 #include "platform/macos/MacSystemSwitches.h"
+#include "platform/macos/SharedFileListLoginItems.h"
 
 namespace platform {
 
@@ -43,6 +44,7 @@ std::unique_ptr<Platform> makeMacPlatform(const QString& sysroot)
     // Display-sleep assertions and the Bluetooth controller are the host's.
     p->setSystemSwitches(std::make_unique<MacSystemSwitches>(*p, std::make_unique<LinuxSystemSwitches>(*p)));
     p->setAppInventory(std::make_unique<MacAppInventory>(*p));
+    p->setLoginItems(makeMacLoginItems());
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }

@@ -49,7 +49,9 @@ Installed installPlatform(const QString& resourceDir)
     auto host = std::make_unique<HostStatistics>();
     auto power = std::make_unique<PowerSource>();
     auto inventory = std::make_unique<AppInventory>();
-    Installed out{system.get(), workspace.get(), defaults.get(), junk.get(), host.get(), power.get(), inventory.get()};
+    auto loginItems = std::make_unique<FakeLoginItems>();
+    Installed out{system.get(), workspace.get(), defaults.get(), junk.get(), host.get(), power.get(), inventory.get(),
+                  loginItems.get()};
     const QString resources = resourceDir.isEmpty() ? isolatedResourceDir() : resourceDir;
     auto p = std::make_unique<platform::Platform>(
         QStringLiteral("linux"), std::make_unique<platform::LinuxPaths>(), std::move(system), std::move(workspace),
@@ -61,6 +63,7 @@ Installed installPlatform(const QString& resourceDir)
     p->setDriveHealth(std::make_unique<DriveHealth>());
     p->setFileSystems(std::make_unique<FakeFileSystems>());
     p->setAppInventory(std::move(inventory));
+    p->setLoginItems(std::move(loginItems));
     platform::Platform::install(std::move(p));
     return out;
 }

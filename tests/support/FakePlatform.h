@@ -2,6 +2,7 @@
 // Fake platform services for tests, and a platform built from them.
 
 #include "platform/Platform.h"
+#include "tests/support/FakeLoginItems.h"
 
 #include <QMap>
 
@@ -145,6 +146,7 @@ struct Installed {
     HostStatistics* hostStatistics;
     PowerSource* powerSource;
     AppInventory* appInventory;
+    FakeLoginItems* loginItems;
 };
 Installed installPlatform(const QString& resourceDir = QString());
 

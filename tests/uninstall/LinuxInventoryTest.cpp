@@ -184,13 +184,13 @@ protected:
 TEST_F(LinuxInventoryTest, DesktopEntriesParseLeniently)
 {
     const auto e =
-        platform::DesktopEntry::parse("# c\n[Other]\nName=No\n[Desktop Entry]\nName=Yes\nName[zh]=是\n"
+        *platform::DesktopEntry::parse("# c\n[Other]\nName=No\n[Desktop Entry]\nName=Yes\nName[zh]=是\n"
                                       "Type=Application\nExec=env A=1 B=2 \"/opt/my app/run\" --x %U\n");
-    EXPECT_EQ(e.value("Name"), "Yes");
+    EXPECT_EQ(e.string("Name"), "Yes");
     EXPECT_EQ(e.localized("Name", {"zh_CN", "zh"}), "是");
     EXPECT_EQ(e.program(), "/opt/my app/run");
     EXPECT_TRUE(e.isVisibleApplication());
-    EXPECT_TRUE(platform::DesktopEntry::parse(QByteArray("\xff\x00garbage", 9)).isEmpty());
+    EXPECT_FALSE(platform::DesktopEntry::parse(QByteArray("\xff\x00garbage", 9)).has_value());
     EXPECT_EQ(platform::DesktopEntry::desktopFileId("kde/kate.desktop"), "kde-kate.desktop");
     EXPECT_EQ(platform::DpkgDatabase::parseOwners(
                   "gedit, gedit-common:amd64: /usr/share/x\ndiversion by a from: /b\n")

@@ -1,5 +1,6 @@
 #include "tools/shredder/FileChooserPanel.h"
 
+#include <QDir>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -7,7 +8,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-FileChooserPanel::FileChooserPanel(QWidget* parent)
+FileChooserPanel::FileChooserPanel(QWidget* parent, const QString& startFolder)
     : QDialog(parent, Qt::Sheet), m_model(new QFileSystemModel(this)), m_view(new QTreeView(this)),
       m_add(new QPushButton(QStringLiteral("添加"), this))
 {
@@ -19,6 +20,21 @@ FileChooserPanel::FileChooserPanel(QWidget* parent)
     m_model->setReadOnly(true);
     m_view->setModel(m_model);
     m_view->setRootIndex(m_model->index(QStringLiteral("/")));
+    if (startFolder != QLatin1String("/")) {
+        // Folders load in the background: open the way to the start folder as each one arrives.
+        const QString target = QDir::cleanPath(startFolder);
+        connect(m_model, &QFileSystemModel::directoryLoaded, this, [this, target](const QString& dir) {
+            if (dir != target &&
+                !target.startsWith(dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/')))
+                return;
+            const QModelIndex index = m_model->index(target);
+            for (QModelIndex i = index.parent(); i.isValid(); i = i.parent())
+                m_view->expand(i);
+            m_view->expand(index);
+            m_view->scrollTo(index, QAbstractItemView::PositionAtTop);
+        });
+        m_model->index(target); // starts loading the folders on the way
+    }
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->header()->resizeSection(0, 300);

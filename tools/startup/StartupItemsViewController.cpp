@@ -1,0 +1,277 @@
+#include "tools/startup/StartupItemsViewController.h"
+
+#include "app/WorkPool.h"
+#include "platform/Platform.h"
+#include "tools/shredder/FileChooserPanel.h"
+#include "tools/startup/StartupItemsModel.h"
+#include "widgets/ImageButton.h"
+#include "widgets/SelectAllButton.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+namespace {
+
+QFont pixelFont(int px)
+{
+    QFont f;
+    f.setPixelSize(px);
+    return f;
+}
+
+QLabel* label(const QString& text, int px, const char* color, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setFont(pixelFont(px));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(color)));
+    return l;
+}
+
+} // namespace
+
+StartupItemsViewController::StartupItemsViewController(QWidget* parent)
+    : QObject(parent), m_model(new StartupItemsModel(this))
+{
+    m_view = buildView(parent);
+    m_chooser = [](QWidget* window, const QString& startFolder, std::function<void(QStringList)> done) {
+        auto* panel = new FileChooserPanel(window, startFolder);
+        panel->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(panel, &QDialog::accepted, panel, [panel, done] { done(panel->selectedPaths()); });
+        panel->open();
+    };
+    connect(&m_scan, &QFutureWatcherBase::finished, this, [this] { showItems(m_scan.result()); });
+    m_removeButton->setEnabled(false);
+    changeSelectAllButtonState();
+    getAllItmes();
+    updateLoginItemsList(); // the first list, read while the shell starts
+}
+
+StartupItemsViewController::~StartupItemsViewController()
+{
+    // The refresh reads the platform's list: let it end before anything goes away.
+    m_scan.waitForFinished();
+}
+
+QWidget* StartupItemsViewController::buildView(QWidget* parent)
+{
+    auto* view = new QWidget(parent);
+    view->setObjectName(QStringLiteral("StartupItemsViewController"));
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(30, 24, 30, 20);
+    layout->setSpacing(14);
+
+    auto* top = new QVBoxLayout;
+    top->setSpacing(4);
+    top->addWidget(label(QStringLiteral("启动项"), 20, "#333333", view));
+    top->addWidget(label(QStringLiteral("登录时自动打开的应用程序和文件"), 12, "#999999", view));
+    layout->addLayout(top);
+
+    m_table = new QTableView(view);
+    m_table->setObjectName(QStringLiteral("loginItemsTable"));
+    m_table->setModel(m_model);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setDragEnabled(false);
+    m_table->setAcceptDrops(false);
+    m_table->setShowGrid(false);
+    m_table->setFocusPolicy(Qt::NoFocus);
+    m_table->setAlternatingRowColors(true);
+    m_table->setWordWrap(false);
+    m_table->setTextElideMode(Qt::ElideMiddle);
+    m_table->setIconSize(QSize(20, 20));
+    m_table->setFont(pixelFont(13));
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(34);
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setFont(pixelFont(12));
+    header->setFixedHeight(28);
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setSectionResizeMode(StartupItemsModel::Name, QHeaderView::Stretch);
+    header->resizeSection(StartupItemsModel::Kind, 110);
+    header->resizeSection(StartupItemsModel::Hide, 44);
+    header->resizeSection(StartupItemsModel::Remove, 80);
+    m_table->setStyleSheet(QStringLiteral(
+        "QTableView { border: 1px solid rgb(225,225,225); color: rgb(68,68,68);"
+        " alternate-background-color: rgb(248,248,248); }"
+        "QTableView::item:selected { background: rgb(232,245,231); color: rgb(68,68,68); }"
+        "QHeaderView::section { background: white; border: none;"
+        " border-bottom: 1px solid rgb(225,225,225); color: rgb(102,102,102); padding: 4px; }"));
+    m_selectAll = new SelectAllButton(header);
+    m_selectAll->setObjectName(QStringLiteral("selectAllButton"));
+    connect(header, &QHeaderView::sectionResized, this, &StartupItemsViewController::placeSelectAllButton);
+    connect(header, &QHeaderView::geometriesChanged, this, &StartupItemsViewController::placeSelectAllButton);
+    connect(m_selectAll, &QAbstractButton::clicked, this,
+            &StartupItemsViewController::setAllSelectOrNoSelect);
+    connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        m_table->selectRow(index.row());
+        if (index.column() == StartupItemsModel::Hide)
+            setHideStar();
+        else if (index.column() == StartupItemsModel::Remove && m_model->rows().at(index.row())->managed)
+            removeItemsAction();
+    });
+    layout->addWidget(m_table, 1);
+
+    auto* bottom = new QHBoxLayout;
+    m_addButton = new ImageButton(QStringLiteral("btn_add"), QSize(36, 36), view);
+    m_addButton->setObjectName(QStringLiteral("addButton"));
+    m_addButton->setToolTip(QStringLiteral("添加"));
+    connect(m_addButton, &QAbstractButton::clicked, this, &StartupItemsViewController::addButtonAction);
+    m_removeButton = new QPushButton(QStringLiteral("移除"), view);
+    m_removeButton->setObjectName(QStringLiteral("removeButton"));
+    m_removeButton->setFixedSize(120, 36);
+    m_removeButton->setFont(pixelFont(15));
+    m_removeButton->setCursor(Qt::PointingHandCursor);
+    m_removeButton->setStyleSheet(QStringLiteral(
+        "QPushButton { background: rgb(78,187,71); color: white; border: none; border-radius: 4px; }"
+        "QPushButton:pressed { background: rgb(62,160,56); }"
+        "QPushButton:disabled { background: rgb(200,200,200); color: rgb(245,245,245); }"));
+    connect(m_removeButton, &QPushButton::clicked, this, &StartupItemsViewController::removeButtonActoion);
+    bottom->addWidget(m_addButton);
+    bottom->addStretch(1);
+    bottom->addWidget(m_removeButton);
+    layout->addLayout(bottom);
+    return view;
+}
+
+void StartupItemsViewController::placeSelectAllButton()
+{
+    QHeaderView* header = m_table->horizontalHeader();
+    const int x = header->sectionViewportPosition(StartupItemsModel::Hide);
+    // Over the rows' tick boxes, which sit at the cell's left margin.
+    const int margin = m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1;
+    m_selectAll->move(x + margin, (header->height() - m_selectAll->height()) / 2);
+}
+
+void StartupItemsViewController::getAllItmes()
+{
+    m_observer = platform::current().loginItems().addObserver();
+    connect(m_observer.get(), &platform::LoginItemsObserver::listDidChange, this,
+            &StartupItemsViewController::loginItemsListDidChange);
+}
+
+bool StartupItemsViewController::isCanClick()
+{
+    updateLoginItemsList();
+    return true;
+}
+
+void StartupItemsViewController::updateLoginItemsList()
+{
+    if (m_isDeleteing)
+        return;
+    if (m_isScan) {
+        m_refreshAgain = true; // a change seen meanwhile may be missing from the running read
+        return;
+    }
+    m_isScan = true;
+    for (const ASLoginStartItemPtr& r : m_deleteItems)
+        m_tickedPaths << r->path;
+    m_deleteItems.clear();
+    m_allItems.clear();
+    m_model->setRows(m_allItems);
+    m_scan.setFuture(QtConcurrent::run(longWorkPool(), [] {
+        return ASLoginStartItem::itemsFromList(platform::current().loginItems().snapshot());
+    }));
+}
+
+void StartupItemsViewController::showItems(QList<ASLoginStartItemPtr> rows)
+{
+    for (const ASLoginStartItemPtr& r : rows) {
+        if (m_tickedPaths.contains(r->path)) {
+            r->bIsSelected = true;
+            m_deleteItems.append(r);
+        }
+    }
+    m_tickedPaths.clear();
+    m_allItems = std::move(rows);
+    m_model->setRows(m_allItems);
+    placeSelectAllButton();
+    m_isScan = false;
+    changeSelectAllButtonState();
+    emit listUpdated();
+    if (std::exchange(m_refreshAgain, false))
+        updateLoginItemsList();
+}
+
+void StartupItemsViewController::addButtonAction()
+{
+    m_chooser(m_view->window(), platform::current().loginItems().applicationsFolder(),
+              [this](const QStringList& paths) {
+                  for (const QString& p : paths)
+                      platform::current().loginItems().insertItem(p);
+                  updateLoginItemsList();
+              });
+}
+
+void StartupItemsViewController::setHideStar()
+{
+    const int row = m_table->currentIndex().row();
+    if (row < 0 || row >= m_allItems.size())
+        return;
+    const ASLoginStartItemPtr& r = m_allItems.at(row);
+    if (m_deleteItems.removeAll(r) > 0) {
+        r->bIsSelected = false;
+    } else {
+        m_deleteItems.append(r);
+        r->bIsSelected = true;
+    }
+    m_model->ticksChanged();
+    changeSelectAllButtonState();
+}
+
+void StartupItemsViewController::setAllSelectOrNoSelect()
+{
+    const bool untick = m_deleteItems.size() == m_allItems.size();
+    m_deleteItems = untick ? QList<ASLoginStartItemPtr>() : m_allItems;
+    for (const ASLoginStartItemPtr& r : m_allItems)
+        r->bIsSelected = !untick;
+    m_model->ticksChanged();
+    changeSelectAllButtonState();
+}
+
+int StartupItemsViewController::removeEntriesWithPath(const QString& path)
+{
+    return platform::current().loginItems().removeItemsWithPath(path);
+}
+
+void StartupItemsViewController::removeItemsAction()
+{
+    const int row = m_table->currentIndex().row();
+    if (row < 0 || row >= m_allItems.size())
+        return;
+    const ASLoginStartItemPtr r = m_allItems.at(row);
+    removeEntriesWithPath(r->path);
+    m_deleteItems.removeAll(r);
+    changeSelectAllButtonState();
+    updateLoginItemsList();
+}
+
+void StartupItemsViewController::removeButtonActoion()
+{
+    m_isDeleteing = true;
+    const QList<ASLoginStartItemPtr> rows = m_allItems;
+    for (const ASLoginStartItemPtr& r : rows) {
+        if (r->bIsSelected && removeEntriesWithPath(r->path) > 0)
+            m_deleteItems.removeAll(r);
+    }
+    m_isDeleteing = false;
+    changeSelectAllButtonState();
+    updateLoginItemsList();
+}
+
+void StartupItemsViewController::changeSelectAllButtonState()
+{
+    m_aSelectAllState = TriStateSelection::stateFor(m_deleteItems.size(), m_allItems.size());
+    m_selectAll->setState(m_aSelectAllState);
+    m_removeButton->setEnabled(TriStateSelection::actionEnabled(m_aSelectAllState));
+}
