@@ -187,15 +187,18 @@ void LinuxJunkLocations::trashPaths(QList<JunkLocation>& array) const
         if (statvfs(mountPoint.constData(), &vfs) != 0 || vfs.f_blocks == 0)
             continue; // gone, or a virtual file system without a size
         const QByteArray top = mountPoint == "/" ? QByteArray() : mountPoint;
+        // Anyone who can write to a volume can plant its trash folders: everything below the
+        // mount point is reached without following a link.
+        const qsizetype anchor = qMax<qsizetype>(top.size(), 1);
         // The administrator's shared trash counts only as the freedesktop trash rules allow it:
         // a real folder (no link) with the sticky bit.
         bool ok = false;
         const struct stat shared = lstatOf(top + "/.Trash", &ok);
         if (ok && S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX) &&
             exists(top + "/.Trash/" + uid + "/files"))
-            array.append({top + "/.Trash/" + uid + "/files", JunkLocation::Folder});
+            array.append({top + "/.Trash/" + uid + "/files", JunkLocation::Folder, anchor});
         if (exists(top + "/.Trash-" + uid + "/files"))
-            array.append({top + "/.Trash-" + uid + "/files", JunkLocation::Folder});
+            array.append({top + "/.Trash-" + uid + "/files", JunkLocation::Folder, anchor});
     }
     addFolder(xdg("XDG_DATA_HOME", ".local/share") + QStringLiteral("/Trash/files"), array);
 }

@@ -188,6 +188,7 @@ QString writeDocuments(const QString& folder)
     TestEnv::writeSizedFile(folder + "/secret-document.txt", 100);
     TestEnv::writeSizedFile(folder + "/syslog.1", 100);               // a rotated log's name
     TestEnv::writeSizedFile(folder + "/cache/secret-cache.txt", 100); // an application's cache
+    TestEnv::writeSizedFile(folder + "/files/secret-trash.txt", 100); // a trash's files
     return folder;
 }
 
@@ -213,6 +214,7 @@ TEST_F(LinuxJunkScanTest, ALinkBelowALocationIsAnItemOnlyAsTheLinkItself)
         {"a Flatpak application's cache", home + "/.var/app/org.foo.App/cache", false},
         {"a Flatpak application", home + "/.var/app/org.bar.App", false},
         {"a folder of the system logs", sys + "/var/log/apps", false},
+        {"a volume's trash", volume + "/.Trash-" + QString::number(getuid()), false},
     };
     for (const auto& c : cases)
         ASSERT_TRUE(TestEnv::symlink(documents, c.link)) << c.name;
@@ -230,7 +232,8 @@ TEST_F(LinuxJunkScanTest, ALinkBelowALocationIsAnItemOnlyAsTheLinkItself)
     }
     EXPECT_TRUE(items.contains(sys + "/var/log/kern.log.1"));
     for (const QString& item : items.keys())
-        for (const char* name : {"secret-document.txt", "syslog.1", "cache", "secret-cache.txt"})
+        for (const char* name :
+             {"secret-document.txt", "syslog.1", "cache", "secret-cache.txt", "files", "secret-trash.txt"})
             EXPECT_FALSE(item.endsWith(QLatin1Char('/') + name)) << item.toStdString();
 }
 
