@@ -408,6 +408,34 @@ TEST_F(JunkCleanScreenTest, ALinkInACacheIsRemovedAsALinkAndItsTargetStaysIntact
     EXPECT_TRUE(controller->allTypeArr().at(1)->detailChildren.isEmpty());
 }
 
+// Whoever can write below a place of the table can swap a folder there for a link between the
+// scan and the clean: the clean then leaves the items below it alone.
+TEST_F(JunkCleanScreenTest, AFolderSwappedForALinkAfterTheScanIsNotFollowedByTheClean)
+{
+    const QString offline = tree.root + "/lunarclient/offline/", outside = tree.root + "/outside";
+    TestEnv::writeSizedFile(offline + "1.8/Log/latest.log", 3000);
+    TestEnv::writeSizedFile(outside + "/Log/latest.log", 5000);
+    fakes.junkLocations->categories[1] = {
+        {QFile::encodeName(offline + "1.8/Log"), JunkLocation::Folder, QFile::encodeName(offline).size()},
+    };
+    scan();
+    const TCTreeNodePtr item = controller->allTypeArr().at(1)->detailChildren.value(0);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->path, offline + "1.8/Log/latest.log");
+
+    ASSERT_TRUE(QDir().rename(offline + "1.8", offline + "1.8-moved"));
+    ASSERT_TRUE(TestEnv::symlink(outside, offline + "1.8"));
+    const QByteArray before = treeChecksum(outside);
+    const qint64 expected = controller->totalSize() - qint64(CommUti::volSpaceFromString(item->size));
+    clean();
+
+    EXPECT_EQ(treeChecksum(outside), before);
+    EXPECT_EQ(controller->allTypeArr().at(1)->detailChildren, QList<TCTreeNodePtr>{item});
+    EXPECT_EQ(item->selectState, 1);
+    EXPECT_EQ(controller->cleanTotalSize(), expected);
+    EXPECT_TRUE(QFile::exists(offline + "1.8-moved/Log/latest.log"));
+}
+
 TEST_F(JunkCleanScreenTest, StopDuringTheFirstCategoryStillGivesFiveRows)
 {
     auto gated = std::make_unique<GatedJunkLocations>();

@@ -21,9 +21,16 @@ namespace {
 constexpr int kCategoryCount = 5;
 
 struct Candidate {
-    QByteArray path; // absolute
-    QByteArray name; // last component
+    QByteArray path;       // absolute
+    QByteArray name;       // last component
+    qsizetype anchor = -1; // as TCTreeNode::anchor
 };
+
+// The anchor of a location, counted in its normalized path.
+qsizetype normalizedAnchor(const platform::JunkLocation& l)
+{
+    return ScanClaims::normalized(l.path.left(l.anchor)).size();
+}
 
 QByteArray lastComponent(const QByteArray& path)
 {
@@ -79,12 +86,13 @@ QList<Candidate> gather(const QList<platform::JunkLocation>& locations, const QS
         if (!l.path.startsWith('/')) // never resolved against the current folder
             continue;
         const bool anchored = l.anchor > 0 && l.anchor < l.path.size();
+        const qsizetype anchor = anchored ? normalizedAnchor(l) : -1;
         Reached reached;
         if (anchored && !reachBelowAnchor(l, &reached))
             continue; // missing, or reached only through a link
         if (l.kind == platform::JunkLocation::File) {
             if (anchored || platform::JunkLocations::exists(l.path))
-                out.append({ScanClaims::normalized(l.path), lastComponent(l.path)});
+                out.append({ScanClaims::normalized(l.path), lastComponent(l.path), anchor});
             continue;
         }
         if (l.kind == platform::JunkLocation::Item) {
@@ -94,7 +102,7 @@ QList<Candidate> gather(const QList<platform::JunkLocation>& locations, const QS
                 claims->protect(l.path); // no other rule may take it either
             if (isSkipped(text, runningApps) || (!anchored && !platform::JunkLocations::exists(l.path)))
                 continue;
-            out.append({ScanClaims::normalized(l.path), name});
+            out.append({ScanClaims::normalized(l.path), name, anchor});
             continue;
         }
         // A folder location's own text is absolute, so the name tests cannot apply to it; its
@@ -102,7 +110,7 @@ QList<Candidate> gather(const QList<platform::JunkLocation>& locations, const QS
         QList<QByteArray> names;
         if (anchored) {
             if (S_ISLNK(reached.st.st_mode)) {
-                out.append({ScanClaims::normalized(l.path), reached.name});
+                out.append({ScanClaims::normalized(l.path), reached.name, anchor});
                 continue;
             }
             const int fd = ::openat(reached.parentFd, reached.name.constData(),
@@ -114,7 +122,7 @@ QList<Candidate> gather(const QList<platform::JunkLocation>& locations, const QS
         }
         const QByteArray folder = ScanClaims::normalized(l.path);
         for (const QByteArray& name : names)
-            out.append({platform::JunkLocations::join(folder, name), name});
+            out.append({platform::JunkLocations::join(folder, name), name, anchor});
     }
     return out;
 }
@@ -232,6 +240,7 @@ QList<TCTreeNodePtr> FastCleanScanFile::beginScan()
                     continue; // gone since it was listed
                 auto item = std::make_shared<TCTreeNode>();
                 item->nativePath = c.path;
+                item->anchor = c.anchor;
                 item->path = QFile::decodeName(c.path);
                 item->title = QFile::decodeName(c.name);
                 item->byte = measured.bytes;
