@@ -367,8 +367,12 @@ void FastCleanViewController::runAccessWindow()
 
 void FastCleanViewController::beginScanFile()
 {
-    if (m_scanJob.isRunning())
+    // Busy until the results are on screen. The job's own state will not do: it still runs for a
+    // moment after handing its results over, and a scan started again at once would be dropped.
+    if (m_scanning)
         return;
+    m_scanning = true;
+    m_scanJob.waitForFinished(); // the previous job has handed over: at most its last instructions
     if (getAuthorizationStatus() != platform::JunkCleanup::Granted && CommUti::getSystemVersion() > 1013)
         runAccessWindow(); // it only explains: the scan starts whatever the user did
 
@@ -397,6 +401,7 @@ void FastCleanViewController::beginScanFile()
         QMetaObject::invokeMethod(
             this,
             [this, result] {
+                m_scanning = false;
                 m_allTypeArr = result;
                 addDetailView();
             },
