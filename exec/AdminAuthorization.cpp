@@ -45,11 +45,11 @@ bool AdminAuthorization::removeItemAtPath(const QString& path)
     return sharedAuthorization()->removeWithRights(FileRemoval::fileSystemRepresentation(path));
 }
 
-bool AdminAuthorization::removeWithRights(const QByteArray& fsPath)
+bool AdminAuthorization::removeWithRights(const QByteArray& fsPath, const QByteArray& location)
 {
     if (!FileRemoval::isRemovablePath(fsPath) || !allocAuthorization())
         return false;
-    return m_session.removeWithRights(fsPath);
+    return m_session.removeWithRights(location, fsPath);
 }
 
 bool AdminAuthorization::synFastRemovePath(const QString& path)
@@ -59,14 +59,27 @@ bool AdminAuthorization::synFastRemovePath(const QString& path)
 
 bool AdminAuthorization::synFastRemovePath(const QByteArray& fsPath)
 {
+    return synFastRemovePath(QByteArray(), fsPath);
+}
+
+bool AdminAuthorization::synFastRemovePath(const QByteArray& location, const QByteArray& fsPath)
+{
     if (!FileRemoval::isRemovablePath(fsPath))
+        return false;
+    QList<QByteArray> below;
+    if (!location.isEmpty() && !FileRemoval::componentsBelow(location, fsPath, &below))
         return false;
     if (!FileRemoval::isDeletableFileAtPath(fsPath)) {
         QString error;
         if (!FileRemoval::makeDeletable(fsPath, &error))
             blog("Set deletable attributed failed: %@", error);
     }
-    if (FileRemoval::removeItem(fsPath))
+    const FileRemoval::Result plain =
+        location.isEmpty() ? FileRemoval::remove(fsPath) : FileRemoval::remove(location, fsPath);
+    if (plain == FileRemoval::Result::Removed)
         return true;
-    return removeWithRights(fsPath);
+    // A link or a mount met on the way is a reason to stop, not to try harder with more rights.
+    if (plain == FileRemoval::Result::Refused)
+        return false;
+    return removeWithRights(fsPath, location);
 }

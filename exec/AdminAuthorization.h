@@ -30,9 +30,14 @@ public:
     // that fails. True when the item is gone.
     bool synFastRemovePath(const QString& path);
     bool synFastRemovePath(const QByteArray& fsPath);
+    // The same for an item chosen below location (a folder fsPath lies in, e.g. the searched
+    // folder): both stages reach it from location without following a link (the rights stage
+    // where the platform can). The rights stage is not tried when the plain one met a link or
+    // mount point where a folder was listed.
+    bool synFastRemovePath(const QByteArray& location, const QByteArray& fsPath);
 
 private:
-    bool removeWithRights(const QByteArray& fsPath);
+    bool removeWithRights(const QByteArray& fsPath, const QByteArray& location = QByteArray());
 
     exec::AuthorizationSession m_session;
 };

@@ -51,8 +51,10 @@ bool AsMDeleteExecutor::removeTrahFile(const Item& item)
             QString ignored;
             FileRemoval::makeDeletable(fsPath, &ignored);
         }
-        removed = FileRemoval::removeItem(fsPath);
-        if (!removed) {
+        const FileRemoval::Result plain = FileRemoval::remove(fsPath);
+        removed = plain == FileRemoval::Result::Removed;
+        // A link or mount point met on the way is no case for more rights.
+        if (plain == FileRemoval::Result::Failed) {
             if (!allocAuthorization()) {
                 blog("Alloc authorization failed!!!");
             } else {

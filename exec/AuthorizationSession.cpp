@@ -89,12 +89,21 @@ void AuthorizationSession::releaseLocked(bool logFailure)
 
 bool AuthorizationSession::removeWithRights(const QByteArray& fsPath)
 {
-    if (!FileRemoval::isRemovablePath(fsPath))
+    return removeWithRights(QByteArray(), fsPath);
+}
+
+bool AuthorizationSession::removeWithRights(const QByteArray& location, const QByteArray& fsPath)
+{
+    QList<QByteArray> below;
+    if (!FileRemoval::isRemovablePath(fsPath) ||
+        (!location.isEmpty() && !FileRemoval::componentsBelow(location, fsPath, &below)))
         return false;
     const Authorization::Ref ref = freshReference();
     QByteArray report;
-    const auto status = service().executeWithPrivileges(ref, QLatin1String(Authorization::kRemoveTool),
-                                                        {QByteArrayLiteral("-rf"), fsPath}, &report);
+    const auto status = location.isEmpty()
+                            ? service().executeWithPrivileges(ref, QLatin1String(Authorization::kRemoveTool),
+                                                              {QByteArrayLiteral("-rf"), fsPath}, &report)
+                            : service().removeBelowWithPrivileges(ref, location, fsPath, &report);
     if (ref != 0)
         service().free(ref);
     if (status != Authorization::kSuccess)

@@ -39,6 +39,9 @@ public:
     // "rm -rf" of fsPath with a fresh reference; does not ask for rights. True when the tool ran
     // and reported nothing.
     bool removeWithRights(const QByteArray& fsPath);
+    // The same for an item chosen below location, reached from it without following links where
+    // the platform can.
+    bool removeWithRights(const QByteArray& location, const QByteArray& fsPath);
 
 private:
     platform::Authorization& service() const;

@@ -18,6 +18,17 @@ AdminAuthorization* FastCleanFileNode::admin()
     return admin;
 }
 
-bool FastCleanFileNode::removeFile(const QString& path) { return admin()->synFastRemovePath(path); }
+bool FastCleanFileNode::removeFile(const QString& path)
+{
+    return admin()->synFastRemovePath(path);
+}
 
-bool FastCleanFileNode::removeFile(const QByteArray& fsPath) { return admin()->synFastRemovePath(fsPath); }
+bool FastCleanFileNode::removeFile(const QByteArray& fsPath)
+{
+    return admin()->synFastRemovePath(fsPath);
+}
+
+bool FastCleanFileNode::removeFile(const QByteArray& location, const QByteArray& fsPath)
+{
+    return admin()->synFastRemovePath(location, fsPath);
+}

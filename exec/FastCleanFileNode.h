@@ -18,6 +18,9 @@ public:
     bool removeFile(const QString& path);
     // The same for a path given as the file system's exact bytes (names that are not UTF-8).
     bool removeFile(const QByteArray& fsPath);
+    // The same for an item chosen below location (the folder it was found in, e.g. the searched
+    // folder): nothing between location and the item is reached through a link.
+    bool removeFile(const QByteArray& location, const QByteArray& fsPath);
 
 private:
     AdminAuthorization* admin();

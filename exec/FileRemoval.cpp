@@ -1,8 +1,9 @@
 #include "exec/FileRemoval.h"
 
-#include "platform/RemoveTree.h"
+#include "platform/SafeTree.h"
 
 #include <QFile>
+#include <QList>
 
 #include <cerrno>
 #include <cstring>
@@ -13,6 +14,40 @@
 
 namespace exec {
 
+using platform::SafeTree;
+
+namespace {
+
+std::string bytes(const QByteArray& b)
+{
+    return std::string(b.constData(), size_t(b.size()));
+}
+
+FileRemoval::Result resultOf(const SafeTree::Outcome& outcome, QString* error)
+{
+    if (outcome.ok() && outcome.chosenRemoved)
+        return FileRemoval::Result::Removed;
+    if (error) {
+        const std::string first = outcome.issues.empty() ? std::string("not removed") : outcome.firstError();
+        *error = QFile::decodeName(QByteArray::fromStdString(first));
+    }
+    for (const SafeTree::Issue& issue : outcome.issues) {
+        if (issue.problem == SafeTree::Problem::Refused || issue.problem == SafeTree::Problem::Changed ||
+            issue.problem == SafeTree::Problem::MountPoint)
+            return FileRemoval::Result::Refused;
+    }
+    return FileRemoval::Result::Failed;
+}
+
+SafeTree::Options plainOptions()
+{
+    SafeTree::Options options;
+    options.makeOwnFoldersWritable = true;
+    return options;
+}
+
+} // namespace
+
 QByteArray FileRemoval::fileSystemRepresentation(const QString& path)
 {
     if (path.isEmpty() || path.contains(QChar(0)))
@@ -22,7 +57,7 @@ QByteArray FileRemoval::fileSystemRepresentation(const QString& path)
 
 bool FileRemoval::isRemovablePath(const QByteArray& fsPath)
 {
-    return platform::removalRefusal(fsPath.toStdString()) == nullptr;
+    return SafeTree::pathRefusal(bytes(fsPath)) == nullptr;
 }
 
 bool FileRemoval::isDeletableFileAtPath(const QByteArray& fsPath)
@@ -42,30 +77,74 @@ bool FileRemoval::isDeletableFileAtPath(const QByteArray& fsPath)
 
 bool FileRemoval::makeDeletable(const QByteArray& fsPath, QString* error)
 {
+    QByteArray item = fsPath;
+    while (item.size() > 1 && item.endsWith('/'))
+        item.chop(1);
+    const qsizetype slash = item.lastIndexOf('/');
+    if (slash < 0 || !isRemovablePath(item)) {
+        *error = QStringLiteral("refused");
+        return false;
+    }
+    const QByteArray parent = slash == 0 ? QByteArray("/") : item.left(slash);
+    const int parentFd = ::open(parent.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        parentFd < 0 ? -1 : openat(parentFd, item.constData() + slash + 1, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const int err = errno;
+    if (parentFd >= 0)
+        ::close(parentFd);
     struct stat st;
-    if (lstat(fsPath.constData(), &st) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(fd < 0 ? err : errno));
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
-    if (S_ISLNK(st.st_mode))
-        return true; // a link's own rights do not matter, and changing them would reach its target
-    // A folder needs search rights to be emptied; a file never needs to become executable.
-    const mode_t owner = S_ISDIR(st.st_mode) ? S_IRWXU : S_IRUSR | S_IWUSR;
-    if (fchmodat(AT_FDCWD, fsPath.constData(), (st.st_mode | owner) & 07777, AT_SYMLINK_NOFOLLOW) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
+    bool ok = true;
+    // A link's own rights do not matter; a file never needs to become executable.
+    if (!S_ISLNK(st.st_mode)) {
+        const mode_t owner = S_ISDIR(st.st_mode) ? S_IRWXU : S_IRUSR | S_IWUSR;
+        ok = (st.st_mode & owner) == owner || SafeTree::setMode(fd, (st.st_mode | owner) & 07777);
+        if (!ok)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
     }
-    return true;
+    ::close(fd);
+    return ok;
+}
+
+FileRemoval::Result FileRemoval::remove(const QByteArray& fsPath, QString* error)
+{
+    return resultOf(SafeTree::removeTree(bytes(fsPath), plainOptions()), error);
+}
+
+FileRemoval::Result FileRemoval::remove(const QByteArray& location, const QByteArray& fsPath, QString* error)
+{
+    QList<QByteArray> components;
+    if (!componentsBelow(location, fsPath, &components)) {
+        if (error)
+            *error = QFile::decodeName(fsPath) + QStringLiteral(": not below ") + QFile::decodeName(location);
+        return Result::Refused;
+    }
+    std::vector<std::string> names;
+    for (const QByteArray& c : components)
+        names.push_back(bytes(c));
+    return resultOf(SafeTree::removeTree(bytes(location), names, plainOptions()), error);
 }
 
 bool FileRemoval::removeItem(const QByteArray& fsPath, QString* error)
 {
-    std::string why;
-    if (platform::removeTree(fsPath.toStdString(), true, &why))
-        return true;
-    if (error)
-        *error = QString::fromLocal8Bit(why.c_str());
-    return false;
+    return remove(fsPath, error) == Result::Removed;
+}
+
+bool FileRemoval::componentsBelow(const QByteArray& location, const QByteArray& fsPath,
+                                  QList<QByteArray>* out)
+{
+    out->clear();
+    std::vector<std::string> parts;
+    if (!SafeTree::componentsBelow(bytes(location), bytes(fsPath), &parts))
+        return false;
+    for (const std::string& part : parts)
+        out->append(QByteArray(part.data(), qsizetype(part.size())));
+    return true;
 }
 
 } // namespace exec

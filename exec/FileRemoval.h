@@ -1,7 +1,8 @@
 #pragma once
 // The ordinary (unprivileged) removal of one item the user chose, in the file system's own byte
-// form of its path. Symbolic links are never followed: a link is removed, not its target. "/",
-// empty and relative paths are refused. Stateless; callable from any thread.
+// form of its path, over the anchored walk of platform/SafeTree. Symbolic links are never
+// followed: a link is removed, not its target; no mount point inside is crossed. "/", empty and
+// relative paths are refused. Stateless; callable from any thread.
 
 #include <QByteArray>
 #include <QString>
@@ -18,12 +19,27 @@ public:
     // Whether we may remove the item as we are: its folder is writable and, for a folder, the
     // folder itself too. False for a missing item.
     static bool isDeletableFileAtPath(const QByteArray& fsPath);
-    // Gives the owner the rights removal needs (a link is left as it is). False with *error when
-    // that fails. Others' rights stay as they were.
+    // Gives the owner the rights removal needs (a link is left as it is), through a descriptor of
+    // the item itself. False with *error when that fails. Others' rights stay as they were.
     static bool makeDeletable(const QByteArray& fsPath, QString* error);
+
+    enum class Result {
+        Removed, // nothing is left (a missing item counts)
+        Failed,  // something is left for a reason more rights could overcome
+        Refused, // the path was refused, or something inside changed under us or is a mount
+                 // point: more rights must not be tried on it
+    };
     // Removes the item, a folder with everything in it; the user's own read-only folders inside
-    // are opened up on the way. True when nothing is left (a missing item counts).
+    // are opened up on the way. The item's folder is opened as fsPath names it.
+    static Result remove(const QByteArray& fsPath, QString* error = nullptr);
+    // The same for an item the user chose below location (a folder that fsPath starts with):
+    // nothing between location and the item is reached through a link.
+    static Result remove(const QByteArray& location, const QByteArray& fsPath, QString* error = nullptr);
+    // remove(fsPath) == Removed.
     static bool removeItem(const QByteArray& fsPath, QString* error = nullptr);
+
+    // The components of fsPath below location, or false when fsPath is not strictly below it.
+    static bool componentsBelow(const QByteArray& location, const QByteArray& fsPath, QList<QByteArray>* out);
 };
 
 } // namespace exec

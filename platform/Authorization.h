@@ -60,6 +60,16 @@ public:
     // tool reported: empty when it did its work, an error text when it did not.
     virtual Status executeWithPrivileges(Ref ref, const QString& tool, const QList<QByteArray>& arguments,
                                          QByteArray* report) = 0;
+    // The privileged removal of path, an item the user chose below location. Flavours that can
+    // reach it from location without following links do so; the default removes the full path
+    // with the removal tool.
+    virtual Status removeBelowWithPrivileges(Ref ref, const QByteArray& location, const QByteArray& path,
+                                             QByteArray* report)
+    {
+        (void)location;
+        return executeWithPrivileges(ref, QLatin1String(kRemoveTool), {QByteArrayLiteral("-rf"), path},
+                                     report);
+    }
 };
 
 } // namespace platform

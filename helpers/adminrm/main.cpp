@@ -1,7 +1,9 @@
 // The privileged removal helper. The program starts it once per run through pkexec and keeps it
 // until the program ends (end of input). It reads absolute paths, each ended by a NUL byte, and
 // removes each like "rm -rf": a symbolic link is removed, never followed; relative paths, "/",
-// empty paths and paths with "." or ".." are refused. One answer line per path.
+// empty paths and paths with "." or ".." are refused; no mount point inside is crossed. A below-request
+// (a location, then an item below it) reaches the item from the location without following links.
+// One answer line per path.
 
 #include "platform/RemoveTree.h"
 #include "platform/linux/AdminRemoveProtocol.h"
@@ -9,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -30,16 +33,33 @@ bool writeAll(const std::string& text)
     return true;
 }
 
-std::string answer(const std::string& path)
+std::string failure(std::string error)
 {
-    std::string error;
-    if (platform::removeTree(path, false, &error))
-        return std::string(kOk) + '\n';
     for (char& c : error) {
         if (c == '\n')
             c = ' '; // one line per answer
     }
     return kFailPrefix + error + '\n';
+}
+
+std::string answer(const std::string& path)
+{
+    std::string error;
+    if (platform::removeTree(path, false, &error))
+        return std::string(kOk) + '\n';
+    return failure(error);
+}
+
+// An item below a location: nothing between the two is reached through a link.
+std::string answerBelow(const std::string& location, const std::string& path)
+{
+    std::vector<std::string> components;
+    if (!platform::SafeTree::componentsBelow(location, path, &components))
+        return failure(path + ": not below " + location);
+    const platform::SafeTree::Outcome outcome = platform::SafeTree::removeTree(location, components);
+    if (outcome.ok() && outcome.chosenRemoved)
+        return std::string(kOk) + '\n';
+    return failure(outcome.issues.empty() ? path + ": not removed" : outcome.firstError());
 }
 
 } // namespace
@@ -51,6 +71,7 @@ int main()
         return 1;
 
     std::string request;
+    std::vector<std::string> parts; // a below-request being read
     bool tooLong = false;
     char buffer[65536];
     for (;;) {
@@ -67,10 +88,19 @@ int main()
                     tooLong = true;
                 continue;
             }
-            const std::string reply =
-                tooLong ? std::string(kFailPrefix) + "path too long\n" : answer(request);
-            if (!writeAll(reply))
-                return 1;
+            if (!tooLong && parts.empty() && request == kBelowRequest) {
+                parts.push_back(request); // a location and an item follow
+            } else if (!parts.empty() && parts.size() < 3) {
+                parts.push_back(tooLong ? std::string() : request);
+            }
+            if (parts.empty() || parts.size() == 3) {
+                const std::string reply = tooLong         ? std::string(kFailPrefix) + "path too long\n"
+                                          : parts.empty() ? answer(request)
+                                                          : answerBelow(parts[1], parts[2]);
+                if (!writeAll(reply))
+                    return 1;
+                parts.clear();
+            }
             request.clear();
             tooLong = false;
         }

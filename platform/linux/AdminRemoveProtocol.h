@@ -10,6 +10,9 @@ inline constexpr const char* kHelperName = "adminrm";
 inline constexpr const char* kReady = "ready";
 inline constexpr const char* kOk = "ok";
 inline constexpr const char* kFailPrefix = "fail ";
+// A request of exactly these bytes announces that the next two requests are a location and an
+// item below it: the item is reached from the location without following links. One answer.
+inline constexpr const char* kBelowRequest = "\x01" "below";
 // Longest request the helper reads; longer ones are refused whole.
 inline constexpr unsigned long kMaxRequest = 1ul << 20;
 

@@ -2,7 +2,7 @@
 
 #include "app/Log.h"
 #include "platform/Platform.h"
-#include "platform/RemoveTree.h"
+#include "platform/SafeTree.h"
 
 #include <QFile>
 #include <QSet>
@@ -18,11 +18,18 @@ bool isRealFolder(const QByteArray& path)
     return lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void removeEntry(const QByteArray& path)
+// Removes trash/folder/name, reached from the trash folder without following links. False (and
+// logged) when anything of it is left.
+bool removeEntry(const QByteArray& trash, const char* folder, const QByteArray& name)
 {
-    std::string error;
-    if (!removeTree(path.toStdString(), true, &error))
-        blog("empty trash failed: %@", QString::fromStdString(error));
+    SafeTree::Options options;
+    options.makeOwnFoldersWritable = true;
+    const SafeTree::Outcome outcome =
+        SafeTree::removeTree(trash.toStdString(), {folder, name.toStdString()}, options);
+    if (outcome.ok() && outcome.chosenRemoved)
+        return true;
+    blog("empty trash failed: %@", QFile::decodeName(QByteArray::fromStdString(outcome.firstError())));
+    return false;
 }
 
 // The trash folders of the junk table: a trash is listed by its files/ folder.
@@ -53,23 +60,25 @@ QString LinuxJunkCleanup::emptyTrash()
 {
     QStringList emptied;
     for (const QByteArray& trash : trashFolders()) {
+        bool all = true;
         QList<QByteArray> names;
         if (JunkLocations::listFolder(trash + "/files", &names)) {
             for (const QByteArray& name : names)
-                removeEntry(JunkLocations::join(trash + "/files", name));
+                all = removeEntry(trash, "files", name) && all;
         }
         // The records of what was in files/; anything else in info/ is not ours to remove.
         names.clear();
         if (isRealFolder(trash + "/info") && JunkLocations::listFolder(trash + "/info", &names)) {
             for (const QByteArray& name : names) {
                 if (name.endsWith(".trashinfo"))
-                    removeEntry(JunkLocations::join(trash + "/info", name));
+                    all = removeEntry(trash, "info", name) && all;
             }
         }
-        const QByteArray sizes = trash + "/directorysizes"; // a cache of sizes of files/ folders
-        if (JunkLocations::exists(sizes))
-            removeEntry(sizes);
-        emptied.append(QFile::decodeName(trash));
+        // A cache of sizes of files/ folders.
+        if (JunkLocations::exists(trash + "/directorysizes"))
+            all = SafeTree::removeTree(trash.toStdString(), std::vector<std::string>{"directorysizes"}).chosenRemoved && all;
+        if (all) // only what really was emptied is reported
+            emptied.append(QFile::decodeName(trash));
     }
     return emptied.join(QStringLiteral(", "));
 }

@@ -164,21 +164,53 @@ Authorization::Status PolkitAuthorization::executeWithPrivileges(Ref ref, const 
         return kToolNotAllowed;
     if (!it->second || !rightsHeldLocked())
         return kDenied;
-    const QByteArray& path = arguments[1];
-    report->clear();
+    return removeLocked(QByteArray(), arguments[1], report);
+}
 
+Authorization::Status PolkitAuthorization::removeBelowWithPrivileges(Ref ref, const QByteArray& location,
+                                                                     const QByteArray& path,
+                                                                     QByteArray* report)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_refs.find(ref);
+    if (it == m_refs.end())
+        return kInvalidRef;
+    if (!it->second || !rightsHeldLocked())
+        return kDenied;
+    return removeLocked(location, path, report);
+}
+
+Authorization::Status PolkitAuthorization::removeLocked(const QByteArray& location, const QByteArray& path,
+                                                        QByteArray* report)
+{
+    report->clear();
     if (m_root) {
         std::string error;
-        if (!removeTree(path.toStdString(), false, &error))
-            *report = QByteArray::fromStdString(error);
+        if (location.isEmpty()) {
+            if (!removeTree(path.toStdString(), false, &error))
+                *report = QByteArray::fromStdString(error);
+            return kSuccess;
+        }
+        std::vector<std::string> components;
+        if (!SafeTree::componentsBelow(location.toStdString(), path.toStdString(), &components)) {
+            *report = path + ": not below " + location;
+            return kSuccess;
+        }
+        const SafeTree::Outcome outcome = SafeTree::removeTree(location.toStdString(), components);
+        if (!outcome.ok() || !outcome.chosenRemoved)
+            *report = outcome.issues.empty() ? path + ": not removed"
+                                             : QByteArray::fromStdString(outcome.firstError());
         return kSuccess;
     }
-    if (path.contains('\0')) {
+    if (path.contains('\0') || location.contains('\0')) {
         *report = "path contains a NUL byte";
         return kSuccess;
     }
+    const QByteArray request =
+        location.isEmpty() ? path + '\0'
+                           : QByteArray(adminremove::kBelowRequest) + '\0' + location + '\0' + path + '\0';
     QByteArray line;
-    if (!sendAll(m_socket, path + '\0') || !readLine(m_socket, &line)) {
+    if (!sendAll(m_socket, request) || !readLine(m_socket, &line)) {
         stopHelperLocked(); // the helper is gone, and the rights with it
         return kToolFailed;
     }

@@ -34,8 +34,12 @@ public:
     Status free(Ref ref) override;
     Status executeWithPrivileges(Ref ref, const QString& tool, const QList<QByteArray>& arguments,
                                  QByteArray* report) override;
+    Status removeBelowWithPrivileges(Ref ref, const QByteArray& location, const QByteArray& path,
+                                     QByteArray* report) override;
 
 private:
+    // The removal of path (below location when location is not empty), rights checked by the caller.
+    Status removeLocked(const QByteArray& location, const QByteArray& path, QByteArray* report);
     bool rightsHeldLocked() const { return m_root || m_socket >= 0; }
     Status startHelperLocked();
     void stopHelperLocked();

@@ -1,7 +1,8 @@
+#include "app/TreeSize.h"
 #include "app/CommUti.h"
 #include "app/Log.h"
-#include "app/TreeSize.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +37,8 @@ protected:
         const int fd = ::open(odd.constData(), O_CREAT | O_WRONLY, 0644);
         EXPECT_EQ(::write(fd, "12345", 5), 5);
         ::close(fd);
-        linksSize = linkSize(root + "/linkToBig") + linkSize(root + "/sub/loop") + linkSize(root + "/dangling");
+        linksSize =
+            linkSize(root + "/linkToBig") + linkSize(root + "/sub/loop") + linkSize(root + "/dangling");
     }
 
     static quint64 linkSize(const QString& path)
@@ -85,12 +87,13 @@ TEST_F(TreeSizeTest, AMissingPathGivesZeroAndOneLogLine)
 
 TEST_F(TreeSizeTest, AnUnreadableFolderContributesNothing)
 {
+    // The super-user reads every folder: the case runs as an ordinary user.
+    if (Unprivileged::rerunAsNobody())
+        return;
     TestEnv::writeSizedFile(root + "/locked/secret", 500);
     ASSERT_EQ(::chmod(QFile::encodeName(root + "/locked").constData(), 0), 0);
-    // The super-user reads every folder, so there the content counts.
-    const quint64 lockedContent = ::geteuid() == 0 ? 500 : 0;
-    EXPECT_EQ(FileManagerUtils::fileSize(root), 100 + 7 + 2000 + 30 + 5 + linksSize + lockedContent);
-    EXPECT_EQ(FileManagerUtils::fileSize(root + "/locked"), lockedContent);
+    EXPECT_EQ(FileManagerUtils::fileSize(root), 100 + 7 + 2000 + 30 + 5 + linksSize);
+    EXPECT_EQ(FileManagerUtils::fileSize(root + "/locked"), 0u);
     ::chmod(QFile::encodeName(root + "/locked").constData(), 0755);
 }
 

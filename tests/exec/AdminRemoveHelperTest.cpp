@@ -20,6 +20,7 @@ protected:
     void SetUp() override
     {
         m_helper.setProgram(QDir(BRINDLE_RESOURCE_DIR).filePath(platform::adminremove::kHelperName));
+        m_helper.setWorkingDirectory(m_dir.path()); // relative paths would land here
         m_helper.start();
         ASSERT_TRUE(m_helper.waitForStarted());
         ASSERT_EQ(readLine(), "ready");
@@ -50,16 +51,14 @@ protected:
     QProcess m_helper;
 };
 
+// "/" and other paths outside the temporary folder are refused by a pure function (tests/safety);
+// the real helper only ever sees refusals that would stay inside the temporary folder.
 TEST_F(AdminRemoveHelperTest, RefusesPathsItMustNotTouch)
 {
     const QString keep = TestEnv::writeFile(at("keep/file"), "x");
-    const QByteArray refused[] = {"",
-                                  "/",
-                                  "//",
-                                  "relative/path",
-                                  "keep/file",
-                                  QFile::encodeName(at("keep/../keep")),
-                                  QFile::encodeName(at("keep/./file"))};
+    const QByteArray refused[] = {"keep/file", "keep", QFile::encodeName(at("keep/../keep")),
+                                  QFile::encodeName(at("keep/./file")),
+                                  QFile::encodeName(at("keep/file/.."))};
     for (const QByteArray& path : refused) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_TRUE(remove(path).startsWith("fail ")) << path.toStdString();
@@ -102,6 +101,27 @@ TEST_F(AdminRemoveHelperTest, RemovesAnyNameExactlyAndAnswersEachPath)
         remove(QFile::encodeName(at("a-file")) + "/below").startsWith("fail ")); // reported, not hidden
     EXPECT_FALSE(QFile::exists(QFile::decodeName(deepPath)));
     EXPECT_NE(access(odd.constData(), F_OK), 0);
+}
+
+// The dup finder's and junk cleaner's rights stage: the item is reached from the folder the user
+// chose in, so its folder swapped for a link is refused rather than followed.
+TEST_F(AdminRemoveHelperTest, AnItemBelowALocationIsReachedWithoutFollowingLinks)
+{
+    const QString victim = TestEnv::writeFile(at("outside/file.txt"), "keep");
+    TestEnv::writeFile(at("searched/found/file.txt"), "copy");
+    TestEnv::symlink(at("outside"), at("searched/swapped"));
+    auto below = [&](const QString& location, const QString& item) {
+        m_helper.write(QByteArray(platform::adminremove::kBelowRequest) + '\0' + QFile::encodeName(location) +
+                       '\0' + QFile::encodeName(item) + '\0');
+        return readLine();
+    };
+
+    EXPECT_TRUE(below(at("searched"), at("searched/swapped/file.txt")).startsWith("fail "));
+    EXPECT_TRUE(QFile::exists(victim));
+    EXPECT_TRUE(below(at("searched"), at("elsewhere/file.txt")).startsWith("fail "));
+    EXPECT_EQ(below(at("searched"), at("searched/found/file.txt")), "ok");
+    EXPECT_FALSE(QFile::exists(at("searched/found/file.txt")));
+    EXPECT_EQ(remove(QFile::encodeName(at("searched/found"))), "ok"); // plain requests still follow
 }
 
 } // namespace

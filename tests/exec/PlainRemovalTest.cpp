@@ -3,6 +3,7 @@
 #include "tests/exec/FakeAuthorization.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,8 @@ protected:
 
 TEST_F(PlainRemovalTest, TheUsersReadOnlyTreeGoesWithoutRights)
 {
+    if (Unprivileged::rerunAsNobody())
+        return;
     TestEnv::writeFile(at("Caches/app/deep/data.bin"), "x");
     TestEnv::writeFile(at("Caches/app/top.log"), "x");
     for (const QString file : {"Caches/app/deep/data.bin", "Caches/app/top.log"})
@@ -35,9 +38,7 @@ TEST_F(PlainRemovalTest, TheUsersReadOnlyTreeGoesWithoutRights)
     for (const QString dir : {"Caches/app/deep", "Caches/app"})
         chmod(QFile::encodeName(at(dir)).constData(), 0555);
 
-    if (geteuid() != 0) {
-        EXPECT_FALSE(exec::FileRemoval::isDeletableFileAtPath(QFile::encodeName(at("Caches/app"))));
-    }
+    EXPECT_FALSE(exec::FileRemoval::isDeletableFileAtPath(QFile::encodeName(at("Caches/app"))));
     EXPECT_TRUE(m_admin.synFastRemovePath(at("Caches/app")));
     EXPECT_FALSE(QFileInfo::exists(at("Caches/app")));
     EXPECT_TRUE(QFileInfo(at("Caches")).isDir());
@@ -87,6 +88,24 @@ TEST_F(PlainRemovalTest, OddNamesAreRemovedExactlyAndTheirNeighboursStay)
         unlink(neighbour.constData());
     }
     EXPECT_EQ(m_rights.prompts(), 0);
+}
+
+// Removing a name needs write and search rights on its folder, not read rights (as for rm).
+TEST_F(PlainRemovalTest, TheUsersFileInAFolderTheyCannotReadGoesWithoutRights)
+{
+    if (Unprivileged::rerunAsNobody())
+        return;
+    const QString file = TestEnv::writeFile(at("drop-box/own.log"), "x");
+    TestEnv::writeFile(at("drop-box/sub/inner"), "x");
+    ASSERT_EQ(chmod(QFile::encodeName(at("drop-box")).constData(), 0300), 0);
+
+    EXPECT_TRUE(m_admin.synFastRemovePath(file));
+    EXPECT_TRUE(m_admin.synFastRemovePath(at("drop-box/sub")));
+    struct stat st;
+    EXPECT_NE(lstat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_NE(lstat(QFile::encodeName(at("drop-box/sub")).constData(), &st), 0);
+    EXPECT_EQ(m_rights.prompts(), 0);
+    chmod(QFile::encodeName(at("drop-box")).constData(), 0700);
 }
 
 TEST_F(PlainRemovalTest, AMissingItemCountsAsRemovedWithoutADialog)

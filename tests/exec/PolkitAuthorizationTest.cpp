@@ -118,9 +118,13 @@ TEST_F(PolkitAuthorizationTest, ADismissedDialogHoldsNothingAndTheNextRequestAsk
               Authorization::kSuccess);
     EXPECT_EQ(service.executeWithPrivileges(fresh, "/bin/sh", {"-c", "true"}, &report),
               Authorization::kToolNotAllowed);
-    EXPECT_EQ(service.executeWithPrivileges(fresh, Authorization::kRemoveTool, {"-rf", "/"}, &report),
+    // A refused path reaches the helper only in a form that stays inside the temporary folder.
+    EXPECT_EQ(service.executeWithPrivileges(fresh, Authorization::kRemoveTool,
+                                            {"-rf", QFile::encodeName(m_dir.filePath("data/../data"))},
+                                            &report),
               Authorization::kSuccess);
     EXPECT_FALSE(report.isEmpty());
+    EXPECT_TRUE(QFile::exists(m_dir.filePath("data/f")));
     EXPECT_EQ(service.executeWithPrivileges(fresh, Authorization::kRemoveTool,
                                             {"-rf", QFile::encodeName(m_dir.filePath("data/f"))}, &report),
               Authorization::kSuccess);
@@ -129,6 +133,32 @@ TEST_F(PolkitAuthorizationTest, ADismissedDialogHoldsNothingAndTheNextRequestAsk
     EXPECT_EQ(service.free(fresh), Authorization::kSuccess);
     EXPECT_EQ(service.free(ref), Authorization::kSuccess);
     EXPECT_EQ(dialogs(), 2);
+}
+
+TEST_F(PolkitAuthorizationTest, ARemovalBelowALocationNeverFollowsALinkOnTheWay)
+{
+    for (const bool asRoot : {false, true}) {
+        SCOPED_TRACE(asRoot ? "in-process, as root" : "through the helper");
+        Authorization& service = install(asRoot);
+        Authorization::Ref ref = 0;
+        ASSERT_EQ(service.create(&ref), Authorization::kSuccess);
+        ASSERT_EQ(service.copyRights(ref, Authorization::kAdminRight, kAcquire), Authorization::kSuccess);
+        const QString victim = fixture("outside/keep");
+        const QString item = fixture("searched/found/file");
+        QFile::remove(m_dir.filePath("data/searched/swapped"));
+        TestEnv::symlink(m_dir.filePath("data/outside"), m_dir.filePath("data/searched/swapped"));
+        const QByteArray location = QFile::encodeName(m_dir.filePath("data/searched"));
+        QByteArray report;
+        EXPECT_EQ(service.removeBelowWithPrivileges(ref, location, location + "/swapped/keep", &report),
+                  Authorization::kSuccess);
+        EXPECT_FALSE(report.isEmpty());
+        EXPECT_TRUE(QFile::exists(victim));
+        EXPECT_EQ(service.removeBelowWithPrivileges(ref, location, QFile::encodeName(item), &report),
+                  Authorization::kSuccess);
+        EXPECT_TRUE(report.isEmpty()) << report.toStdString();
+        EXPECT_FALSE(QFile::exists(item));
+        EXPECT_EQ(service.free(ref), Authorization::kSuccess);
+    }
 }
 
 TEST_F(PolkitAuthorizationTest, AsRootNoDialogAndNoHelper)

@@ -7,6 +7,7 @@
 #include "tests/support/TestEnv.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QTemporaryDir>
@@ -81,13 +82,20 @@ TEST_F(PrivilegedRemovalTest, RefusedPathsNeverReachTheRightsService)
 {
     FakeAuthorization* rights = platformRights();
     AdminAuthorization admin(&m_rights);
-    for (const QString& path :
-         QStringList{"", "/", "//", "relative/item", m_dir.path() + "/../x", "/tmp/./x"}) {
+    // Only refusals that would stay inside the temporary folder reach the real removers ("/" and
+    // its kind are refused by a pure function, tested as such in tests/safety).
+    const QString keep = TestEnv::writeFile(m_dir.filePath("keep/item"), "x");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    for (const QString& path : QStringList{"keep/item", "keep", m_dir.path() + "/keep/../keep",
+                                           m_dir.path() + "/keep/./item", m_dir.path() + "/keep/item/.."}) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_FALSE(admin.synFastRemovePath(path));
         EXPECT_FALSE(AdminAuthorization::removeItemAtPath(path));
         EXPECT_FALSE(FastCleanFileNode::shareInstall()->removeFile(path));
     }
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(QFile::exists(keep));
     EXPECT_EQ(m_rights.prompts() + rights->prompts(), 0);
 }
 

@@ -1,0 +1,189 @@
+// The removers the safety suite runs, one small adapter each.
+
+#include "tests/safety/ChosenSetRemover.h"
+
+#include "exec/AdminAuthorization.h"
+#include "exec/FileRemoval.h"
+#include "platform/RemoveTree.h"
+#include "platform/SafeTree.h"
+#include "platform/linux/AdminRemoveProtocol.h"
+#include "platform/linux/LinuxJunkCleanup.h"
+#include "tests/exec/FakeAuthorization.h"
+#include "tests/support/FakePlatform.h"
+#include "tools/largefiles/TreeItemRemoval.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace safety {
+namespace {
+
+QByteArray qbytes(const std::string& s)
+{
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+// A per-item remover from one function.
+class EachItem : public ChosenSetRemover {
+public:
+    using Remove = std::function<bool(const std::string& location, const std::string& item)>;
+    explicit EachItem(Remove remove, bool anchored = false)
+        : m_remove(std::move(remove)), m_anchored(anchored)
+    {
+    }
+    bool anchoredAtLocation() const override { return m_anchored; }
+    RemovalReport remove(const std::string& location, const std::vector<std::string>& chosen) override
+    {
+        RemovalReport report;
+        for (const std::string& item : chosen)
+            report.removed.push_back(m_remove(location, item));
+        return report;
+    }
+
+private:
+    Remove m_remove;
+    bool m_anchored;
+};
+
+// The junk cleaner's and duplicate finder's two-stage removal; the rights stage is a fake that
+// removes nothing and says so, so whatever is reported gone went by the plain stage.
+class TwoStage : public ChosenSetRemover {
+public:
+    explicit TwoStage(bool anchored) : m_anchored(anchored) {}
+    bool anchoredAtLocation() const override { return m_anchored; }
+    RemovalReport remove(const std::string& location, const std::vector<std::string>& chosen) override
+    {
+        FakeAuthorization rights;
+        for (const std::string& item : chosen)
+            rights.failing.insert(qbytes(item));
+        AdminAuthorization admin(&rights);
+        RemovalReport report;
+        for (const std::string& item : chosen) {
+            report.removed.push_back(m_anchored ? admin.synFastRemovePath(qbytes(location), qbytes(item))
+                                                : admin.synFastRemovePath(qbytes(item)));
+        }
+        return report;
+    }
+
+private:
+    bool m_anchored;
+};
+
+// The privileged removal helper, run directly (as whoever runs the tests).
+class Helper : public ChosenSetRemover {
+public:
+    bool inProcess() const override { return false; }
+    RemovalReport remove(const std::string&, const std::vector<std::string>& chosen) override
+    {
+        QProcess helper;
+        helper.setWorkingDirectory(QStringLiteral("/tmp"));
+        helper.start(QDir(BRINDLE_RESOURCE_DIR).filePath(platform::adminremove::kHelperName), {});
+        RemovalReport report;
+        EXPECT_TRUE(helper.waitForStarted());
+        auto line = [&] {
+            while (!helper.canReadLine()) {
+                if (!helper.waitForReadyRead(120000))
+                    return QByteArray("(no answer)");
+            }
+            return helper.readLine().chopped(1);
+        };
+        EXPECT_EQ(line(), platform::adminremove::kReady);
+        for (const std::string& item : chosen) {
+            helper.write(qbytes(item) + '\0');
+            report.removed.push_back(line() == platform::adminremove::kOk);
+        }
+        helper.closeWriteChannel();
+        EXPECT_TRUE(helper.waitForFinished());
+        return report;
+    }
+};
+
+// Emptying the freedesktop trash whose files/ folder is the location.
+class TrashEmptying : public ChosenSetRemover {
+public:
+    bool takesWholeLocation() const override { return true; }
+    RemovalReport remove(const std::string& location, const std::vector<std::string>& chosen) override
+    {
+        fake::Installed fakes = fake::installPlatform();
+        fakes.junkLocations->categories[3] = {{qbytes(location), platform::JunkLocation::Folder}};
+        const QString trash = QFile::decodeName(qbytes(location)).chopped(int(sizeof("/files") - 1));
+        const bool emptied = platform::LinuxJunkCleanup().emptyTrash() == trash;
+        return {std::vector<bool>(chosen.size(), emptied), false};
+    }
+};
+
+std::vector<std::string> below(const std::string& location, const std::string& item)
+{
+    std::vector<std::string> parts;
+    size_t start = location.size() + 1;
+    while (start <= item.size()) {
+        size_t end = item.find('/', start);
+        if (end == std::string::npos)
+            end = item.size();
+        if (end > start)
+            parts.push_back(item.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+} // namespace
+
+const std::vector<RemoverRow>& removers()
+{
+    static const std::vector<RemoverRow> rows{
+        {"SafeTreeRemoveTree",
+         [] {
+             return std::make_unique<EachItem>([](const std::string&, const std::string& item) {
+                 const auto outcome = platform::SafeTree::removeTree(item);
+                 return outcome.ok() && outcome.chosenRemoved;
+             });
+         }},
+        {"RemoveTree",
+         [] {
+             return std::make_unique<EachItem>([](const std::string&, const std::string& item) {
+                 std::string error;
+                 return platform::removeTree(item, true, &error);
+             });
+         }},
+        {"PlainRemoval",
+         [] {
+             return std::make_unique<EachItem>([](const std::string&, const std::string& item) {
+                 return exec::FileRemoval::removeItem(qbytes(item));
+             });
+         }},
+        {"TwoStageRemoval",
+         [] {
+             return std::make_unique<TwoStage>(false);
+         }},
+        {"TwoStageRemovalBelowLocation",
+         [] {
+             return std::make_unique<TwoStage>(true);
+         }},
+        {"LargeFileRemoval",
+         [] {
+             return std::make_unique<EachItem>(
+                 [](const std::string& location, const std::string& item) {
+                     QList<QByteArray> components;
+                     for (const std::string& c : below(location, item))
+                         components.append(qbytes(c));
+                     QString error;
+                     return TreeItemRemoval::removeItem(qbytes(location), components, &error);
+                 },
+                 true);
+         }},
+        {"AdminRemoveHelper",
+         [] {
+             return std::make_unique<Helper>();
+         }},
+        {"TrashEmptying",
+         [] {
+             return std::make_unique<TrashEmptying>();
+         }},
+    };
+    return rows;
+}
+
+} // namespace safety

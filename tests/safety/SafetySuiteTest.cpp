@@ -1,0 +1,204 @@
+// Every remover over one table of traps. After each run nothing outside the chosen set has
+// changed, and what the remover reports is what the disk shows.
+
+#include "platform/SafeTree.h"
+#include "tests/safety/ChosenSetRemover.h"
+#include "tests/safety/Fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace safety {
+namespace {
+
+using platform::SafeTree;
+
+class SafetySuite : public ::testing::TestWithParam<RemoverRow> {
+protected:
+    void SetUp() override { m_remover = GetParam().make(); }
+    void TearDown() override { SafeTree::setTestHook({}); }
+
+    // Runs the remover on chosen (paths below the location) and checks the two promises. The
+    // checksum leaves out the chosen items and what the test itself changes mid-run (changedByTest).
+    RemovalReport run(const std::vector<std::string>& chosen,
+                      const std::vector<std::string>& changedByTest = {})
+    {
+        std::vector<std::string> unchecked = chosen;
+        unchecked.insert(unchecked.end(), changedByTest.begin(), changedByTest.end());
+        const auto before = m_fixture.checksum(unchecked);
+        const RemovalReport report = m_remover->remove(m_fixture.location(), chosen);
+        EXPECT_EQ(m_fixture.checksum(unchecked), before) << "something outside the chosen set changed";
+        EXPECT_EQ(report.removed.size(), chosen.size());
+        bool allGone = true;
+        for (size_t i = 0; i < chosen.size() && i < report.removed.size(); ++i) {
+            allGone = allGone && !present(chosen[i]);
+            if (report.perItem) {
+                EXPECT_EQ(report.removed[i], !present(chosen[i])) << "reported wrongly: " << chosen[i];
+            }
+        }
+        if (!report.perItem && !report.removed.empty()) {
+            EXPECT_EQ(report.removed.front(), allGone) << "the whole set reported wrongly";
+        }
+        return report;
+    }
+
+    // Everything in the location, for removers that take it whole.
+    std::vector<std::string> entriesOfLocation() const
+    {
+        std::vector<std::string> out;
+        if (DIR* dir = opendir(m_fixture.location().c_str())) {
+            while (const dirent* e = readdir(dir)) {
+                const std::string n = e->d_name;
+                if (n != "." && n != "..")
+                    out.push_back(m_fixture.inLocation(n));
+            }
+            closedir(dir);
+        }
+        return out;
+    }
+
+    Fixture m_fixture;
+    std::unique_ptr<ChosenSetRemover> m_remover;
+};
+
+TEST_P(SafetySuite, LinksInsideAndLinksChosenAreRemovedAsLinks)
+{
+    Fixture::writeFile(m_fixture.outside() + "/precious/data.txt", "keep");
+    Fixture::writeFile(m_fixture.outside() + "/single.txt", "keep");
+    const std::string chosen = m_fixture.inLocation("chosen");
+    Fixture::writeFile(chosen + "/own.txt", "junk");
+    Fixture::makeLink(m_fixture.outside() + "/precious", chosen + "/to-folder");
+    Fixture::makeLink(m_fixture.outside() + "/single.txt", chosen + "/to-file");
+    Fixture::makeLink(m_fixture.outside() + "/precious", chosen + "/sub/deeper-link");
+    Fixture::makeLink(m_fixture.outside() + "/precious", m_fixture.inLocation("link-item"));
+    Fixture::makeLink("../../outside/precious", m_fixture.inLocation("relative-link-item"));
+
+    const RemovalReport report = run(entriesOfLocation());
+    for (bool removed : report.removed)
+        EXPECT_TRUE(removed);
+}
+
+TEST_P(SafetySuite, AFolderSwappedForALinkMidRunIsNotFollowed)
+{
+    if (!m_remover->inProcess())
+        GTEST_SKIP() << "runs in its own process; the walk it runs is swapped under the in-process rows";
+    Fixture::writeFile(m_fixture.outside() + "/victim/data.txt", "keep");
+    const std::string chosen = m_fixture.inLocation("chosen");
+    Fixture::writeFile(chosen + "/sub/file.txt", "junk");
+    Fixture::writeFile(chosen + "/other.txt", "junk");
+    const std::string victim = m_fixture.outside() + "/victim";
+    bool swapped = false;
+    SafeTree::setTestHook([&](SafeTree::Step step, int parentFd, const std::string& name, std::size_t) {
+        if (step != SafeTree::Step::Open || name != "sub" || swapped)
+            return;
+        swapped = true;
+        ASSERT_EQ(renameat(parentFd, "sub", parentFd, "sub-moved"), 0);
+        ASSERT_EQ(symlinkat(victim.c_str(), parentFd, "sub"), 0);
+    });
+
+    run(entriesOfLocation());
+    EXPECT_TRUE(swapped);
+    EXPECT_TRUE(present(victim + "/data.txt"));
+}
+
+TEST_P(SafetySuite, TheItemsFolderSwappedForALinkBeforeRemovalIsNotFollowed)
+{
+    if (!m_remover->anchoredAtLocation() || !m_remover->inProcess())
+        GTEST_SKIP()
+            << "opens the item's folder as its full path names it (documented); the anchored rows cover this";
+    const std::string victim = m_fixture.outside() + "/victim";
+    Fixture::writeFile(victim + "/file.txt", "keep");
+    const std::string folder = m_fixture.inLocation("found");
+    Fixture::writeFile(folder + "/file.txt", "duplicate");
+    bool swapped = false;
+    SafeTree::setTestHook([&](SafeTree::Step step, int parentFd, const std::string& name, std::size_t) {
+        if (step != SafeTree::Step::Reach || name != "found" || swapped || parentFd < 0)
+            return;
+        swapped = true;
+        ASSERT_EQ(renameat(parentFd, "found", parentFd, "found-moved"), 0);
+        ASSERT_EQ(symlinkat(victim.c_str(), parentFd, "found"), 0);
+    });
+
+    const RemovalReport report = run({folder + "/file.txt"}, {folder, folder + "-moved"});
+    EXPECT_TRUE(swapped);
+    EXPECT_FALSE(report.removed.front());
+    EXPECT_TRUE(present(victim + "/file.txt"));
+}
+
+TEST_P(SafetySuite, AMountInsideIsLeftAloneAndReported)
+{
+    Fixture::writeFile(m_fixture.outside() + "/mounted/data.txt", "keep");
+    Fixture::writeFile(m_fixture.outside() + "/mounted-file.txt", "keep");
+    const std::string chosen = m_fixture.inLocation("chosen");
+    Fixture::writeFile(chosen + "/own.txt", "junk");
+    if (!m_fixture.bindMount(m_fixture.outside() + "/mounted", chosen + "/folder-mount") ||
+        !m_fixture.bindMount(m_fixture.outside() + "/mounted-file.txt", chosen + "/deeper/file-mount"))
+        GTEST_SKIP() << "bind mounts need root and a kernel that allows them here";
+
+    const RemovalReport report = run(entriesOfLocation());
+    EXPECT_FALSE(report.removed.front());
+    EXPECT_TRUE(present(chosen + "/folder-mount/data.txt"));
+}
+
+TEST_P(SafetySuite, AHardLinkToAnOutsideFileLeavesItsData)
+{
+    const std::string shared = m_fixture.outside() + "/shared.txt";
+    Fixture::writeFile(shared, "keep these bytes");
+    const std::string chosen = m_fixture.inLocation("chosen");
+    Fixture::makeFolder(chosen);
+    ASSERT_EQ(link(shared.c_str(), (chosen + "/hard").c_str()), 0);
+    ASSERT_EQ(link(shared.c_str(), m_fixture.inLocation("hard-item").c_str()), 0);
+
+    const RemovalReport report = run(entriesOfLocation());
+    for (bool removed : report.removed)
+        EXPECT_TRUE(removed);
+}
+
+TEST_P(SafetySuite, NamesThatAreNotUtf8AreRemovedExactly)
+{
+    const std::string chosen = m_fixture.inLocation("caf\xe9");
+    Fixture::writeFile(chosen + "/\xff\xfe raw", "junk");
+    Fixture::writeFile(m_fixture.inLocation("bytes \x80\x81"), "junk");
+    std::vector<std::string> set{chosen, m_fixture.inLocation("bytes \x80\x81")};
+    if (!m_remover->takesWholeLocation()) {
+        // What a lossy text conversion of the chosen names would hit.
+        Fixture::writeFile(m_fixture.inLocation("caf\xef\xbf\xbd"), "keep");
+        Fixture::writeFile(m_fixture.inLocation("bytes \xef\xbf\xbd\xef\xbf\xbd"), "keep");
+    }
+
+    const RemovalReport report = run(set);
+    for (bool removed : report.removed)
+        EXPECT_TRUE(removed);
+}
+
+TEST_P(SafetySuite, ATwentyThousandLevelTreeGoesWithFewDescriptors)
+{
+    const std::string chosen = m_fixture.inLocation("deep");
+    Fixture::makeDeepTree(chosen, 20000);
+    // Room for what is open now and a little more, far below one per level.
+    int open = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir))
+            ++open;
+        closedir(dir);
+    }
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit low = saved;
+    low.rlim_cur = rlim_t(open + 128);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    const RemovalReport report = run({chosen});
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_TRUE(report.removed.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(Removers, SafetySuite, ::testing::ValuesIn(removers()),
+                         [](const ::testing::TestParamInfo<RemoverRow>& info) { return info.param.name; });
+
+} // namespace
+} // namespace safety
