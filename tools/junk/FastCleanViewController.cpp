@@ -6,7 +6,6 @@
 #include "app/TriStateSelection.h"
 #include "app/WorkPool.h"
 #include "exec/FastCleanFileNode.h"
-#include "platform/JunkLocations.h"
 #include "platform/Platform.h"
 #include "tools/junk/FastCleanItemModel.h"
 #include "tools/junk/FastCleanScanFile.h"
@@ -26,8 +25,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <unistd.h>
 
 namespace {
 
@@ -105,22 +102,6 @@ QString sizeHeader(const QString& format, const QString& size, const QString& fa
             .arg(size.toHtmlEscaped());
     return QStringLiteral("<span style=\"color:#444444;\">%1%2%3</span>")
         .arg(format.left(at).toHtmlEscaped(), sizePart, format.mid(at + 2).toHtmlEscaped());
-}
-
-// Whether the folders between an item's place and the item are still no links, as the scan found
-// them: the remover reaches the item's folder as its path names it, and whoever can write there
-// (a sandboxed application in its own folder) could have swapped one for a link since the scan.
-bool reachedWithoutLinks(const TCTreeNode& item, const QByteArray& path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    if (item.anchor <= 0 || slash <= item.anchor)
-        return true; // the item lies in its place itself
-    const int fd = platform::JunkLocations::openFolderBelow(path.left(item.anchor),
-                                                            path.mid(item.anchor, slash - item.anchor));
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
 }
 
 } // namespace
@@ -640,11 +621,11 @@ qint64 FastCleanViewController::removeSelected(QList<TCTreeNodePtr> categories)
             const qint64 size = parsedSize(item);
             const QByteArray path =
                 item->nativePath.isEmpty() ? QFile::encodeName(item->path) : item->nativePath;
-            if (!reachedWithoutLinks(*item, path)) {
-                blog("a link now stands on the way to %@: left alone", QFile::decodeName(path));
-                continue;
-            }
-            if (FastCleanFileNode::shareInstall()->removeFile(path)) {
+            // An item found below a place of the table is reached from there without following a
+            // link: whoever can write below it may have swapped a folder for a link since the scan.
+            FastCleanFileNode* remover = FastCleanFileNode::shareInstall();
+            const bool below = item->anchor > 0 && item->anchor < path.size();
+            if (below ? remover->removeFile(path.left(item->anchor), path) : remover->removeFile(path)) {
                 removed.append(item);
                 cleaned += size;
             }
