@@ -208,6 +208,7 @@ bool JunkLocations::listFolderAt(int dirFd, QList<QByteArray>* names)
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
             continue;
         names->append(QByteArray(n));
+        errno = 0; // only readdir's own failure counts
     }
     const bool ok = errno == 0;
     closedir(dir);
