@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -79,6 +81,17 @@ void JunkLocations::getSubPathFilesWithPath(const QString& path, QList<JunkLocat
         return;
     for (const QByteArray& name : names)
         array.append({join(folder, name), JunkLocation::Item});
+}
+
+void JunkLocations::getSubPathFilesBelow(const QByteArray& listed, const QByteArray& relative,
+                                         QList<JunkLocation>& array)
+{
+    QList<QByteArray> names;
+    if (!listFolderAt(openFolderBelow(listed, relative), &names))
+        return;
+    const QByteArray folder = join(listed, relative);
+    for (const QByteArray& name : names)
+        array.append({join(folder, name), JunkLocation::Item, listed.size()});
 }
 
 void JunkLocations::addFile(const QString& path, QList<JunkLocation>& array)
@@ -166,9 +179,10 @@ void JunkLocations::getLunarclientSubPtathLog(const QString& lunarFolder, QList<
         const QByteArray version = join(folder, name);
         if (!isRealFolder(version))
             continue;
+        // The scanner reaches "Log" from the offline folder without following a link.
         const QByteArray log = version + "/Log";
         if (exists(log))
-            array.append({log, JunkLocation::Folder});
+            array.append({log, JunkLocation::Folder, folder.size()});
     }
 }
 
@@ -176,19 +190,47 @@ bool JunkLocations::listFolder(const QByteArray& path, QList<QByteArray>* names)
 {
     if (path.isEmpty())
         return false;
-    DIR* dir = opendir(path.constData());
-    if (!dir)
+    return listFolderAt(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), names);
+}
+
+bool JunkLocations::listFolderAt(int dirFd, QList<QByteArray>* names)
+{
+    if (dirFd < 0)
         return false;
+    DIR* dir = fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return false;
+    }
     errno = 0;
     while (const dirent* e = readdir(dir)) {
         const char* n = e->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
             continue;
         names->append(QByteArray(n));
+        errno = 0; // only readdir's own failure counts
     }
     const bool ok = errno == 0;
     closedir(dir);
     return ok;
+}
+
+int JunkLocations::openFolderBelow(const QByteArray& anchor, const QByteArray& relative)
+{
+    if (anchor.isEmpty())
+        return -1;
+    int fd = ::open(anchor.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const QByteArray& part : relative.split('/')) {
+        if (fd < 0 || part.isEmpty())
+            continue;
+        const int next =
+            part == "." || part == ".."
+                ? -1
+                : ::openat(fd, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
 }
 
 QByteArray JunkLocations::join(const QByteArray& folder, const QByteArray& name)

@@ -19,6 +19,12 @@ struct JunkLocation {
     };
     QByteArray path; // exact bytes of the absolute path
     Kind kind = Folder;
+    // How many leading bytes of path name a place of the table, reached as the system resolves it
+    // (a cache folder the user moved elsewhere through a link is still found). The components
+    // after it were picked from listings: they are reached without following a link, and a
+    // picked folder that is a link is an item only as the link itself. -1: the path of a folder
+    // location, or the folder of an item or file, is a place of the table.
+    qsizetype anchor = -1;
 
     bool operator==(const JunkLocation&) const = default;
 };
@@ -38,6 +44,10 @@ public:
     // Kind "entries of": each entry of the folder by its full path. Nothing when the path is not a
     // folder that can be listed.
     static void getSubPathFilesWithPath(const QString& path, QList<JunkLocation>& array);
+    // Kind "entries of" for a folder found below a listed folder (an application's folder in a
+    // list of them): the components of relative are reached from listed without following links.
+    static void getSubPathFilesBelow(const QByteArray& listed, const QByteArray& relative,
+                                     QList<JunkLocation>& array);
     // Kind "file": the file as an item of its own; nothing when nothing is there (links count).
     static void addFile(const QString& path, QList<JunkLocation>& array);
 
@@ -67,6 +77,11 @@ public:
     // The entry names of a folder as exact bytes, in listing order, without "." and "..".
     // False when the folder cannot be opened or read.
     static bool listFolder(const QByteArray& path, QList<QByteArray>* names);
+    // The same for an open folder, whose descriptor it takes over and closes.
+    static bool listFolderAt(int dirFd, QList<QByteArray>* names);
+    // Opens the folder at anchor and then each component of relative without following a link
+    // (a "." or ".." component fails). A descriptor to close, or -1.
+    static int openFolderBelow(const QByteArray& anchor, const QByteArray& relative);
     // Joins a folder and an entry name with exactly one "/".
     static QByteArray join(const QByteArray& folder, const QByteArray& name);
     static bool exists(const QByteArray& path);

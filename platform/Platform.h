@@ -81,6 +81,9 @@ public:
     // Ends the application's process at once (SIGKILL); only a process of the current user that is
     // still the one listed. Returns 0 or an errno value (ESRCH when the pid now names another process).
     virtual int forceQuit(const RunningApp& app);
+    // What the current user's running processes hold: open files and folders, mapped files and
+    // working folders, as the system names them (no link in them). Empty when unknown.
+    virtual QList<QByteArray> heldPaths() const { return {}; }
     virtual bool openUrl(const QUrl& url) = 0;
     virtual bool revealInFileManager(const QString& path) = 0;
 };

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include <fcntl.h>
+
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -31,24 +33,27 @@ struct stat lstatOf(const QByteArray& path, bool* ok)
     return st;
 }
 
-// Every rotated log below folder, depth first in listing order: regular files only, links and
-// everything else left alone. Unreadable folders contribute nothing.
-void addRotatedLogs(const QByteArray& folder, QList<JunkLocation>& array)
+// Every rotated log in the open folder (root followed by relative), depth first in listing
+// order: regular files only, links and everything else left alone, no link followed on the way
+// down. Takes over dirFd. Unreadable folders contribute nothing.
+void addRotatedLogs(int dirFd, const QByteArray& root, const QByteArray& relative, QList<JunkLocation>& array)
 {
     QList<QByteArray> names;
-    if (!JunkLocations::listFolder(folder, &names))
-        return;
+    const int probe = dirFd < 0 ? -1 : ::dup(dirFd); // the listing takes dirFd over
+    JunkLocations::listFolderAt(dirFd, &names);
     for (const QByteArray& name : names) {
-        const QByteArray path = JunkLocations::join(folder, name);
-        bool ok = false;
-        const struct stat st = lstatOf(path, &ok);
-        if (!ok)
+        struct stat st;
+        if (probe < 0 || fstatat(probe, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
+        const QByteArray sub = relative.isEmpty() ? name : relative + '/' + name;
         if (S_ISDIR(st.st_mode))
-            addRotatedLogs(path, array);
+            addRotatedLogs(::openat(probe, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC),
+                           root, sub, array);
         else if (S_ISREG(st.st_mode) && LinuxJunkLocations::isRotatedLogName(name))
-            array.append({path, JunkLocation::Item});
+            array.append({JunkLocations::join(root, sub), JunkLocation::Item, root.size()});
     }
+    if (probe >= 0)
+        ::close(probe);
 }
 
 // Kind "matching entries" for the files of a folder whose names pass the test.
@@ -90,6 +95,14 @@ QString LinuxJunkLocations::home() const
     return current().paths().homePath();
 }
 
+QString LinuxJunkLocations::userTempFolder()
+{
+    QString value = qEnvironmentVariable("TMPDIR");
+    while (value.size() > 1 && value.endsWith(QLatin1Char('/')))
+        value.chop(1);
+    return value.startsWith(QLatin1Char('/')) ? value : QStringLiteral("/tmp");
+}
+
 QString LinuxJunkLocations::xdg(const char* variable, const char* fallback) const
 {
     const QString value = qEnvironmentVariable(variable);
@@ -116,7 +129,8 @@ void LinuxJunkLocations::systemJunk(QList<JunkLocation>& array) const
 {
     // Only what logrotate already retired: live logs are open in running services, and the
     // folders below /var/log are expected to exist by the services writing into them.
-    addRotatedLogs(QFile::encodeName(system(QStringLiteral("/var/log"))), array);
+    const QByteArray logs = QFile::encodeName(system(QStringLiteral("/var/log")));
+    addRotatedLogs(openFolderBelow(logs, QByteArray()), logs, QByteArray(), array);
     getSubPathFilesWithPath(system(QStringLiteral("/var/crash")), array);
     getSubPathFilesWithPath(system(QStringLiteral("/var/lib/systemd/coredump")), array);
     addFile(home() + QStringLiteral("/.xsession-errors.old"), array);
@@ -138,13 +152,13 @@ void LinuxJunkLocations::applicationJunk(QList<JunkLocation>& array) const
     QList<QByteArray> apps;
     listFolder(flatpaks, &apps);
     for (const QByteArray& app : apps)
-        getSubPathFilesWithPath(QFile::decodeName(join(flatpaks, app) + "/cache"), array);
+        getSubPathFilesBelow(flatpaks, app + "/cache", array);
 
     const QByteArray jetbrains = QFile::encodeName(cache + QStringLiteral("/JetBrains"));
     QList<QByteArray> products;
     listFolder(jetbrains, &products);
     for (const QByteArray& product : products)
-        getSubPathFilesWithPath(QFile::decodeName(join(jetbrains, product) + "/log"), array);
+        getSubPathFilesBelow(jetbrains, product + "/log", array);
 
     getSubPathFilesWithPath(config + QStringLiteral("/google-chrome/Default/Application Cache/"), array);
     getSubPathFilesWithPath(config + QStringLiteral("/chromium/Default/Application Cache/"), array);
@@ -158,8 +172,8 @@ void LinuxJunkLocations::applicationJunk(QList<JunkLocation>& array) const
 void LinuxJunkLocations::mailAttachments(QList<JunkLocation>& array) const
 {
     // Attachments opened from Thunderbird, Claws Mail and Sylpheed are copied to these folders.
-    const QString temp =
-        m_systemRoot.isEmpty() ? current().paths().tempPath() : system(QStringLiteral("/tmp"));
+    // Thunderbird writes to the user's temporary folder, not to this program's private one.
+    const QString temp = m_systemRoot.isEmpty() ? userTempFolder() : system(QStringLiteral("/tmp"));
     addFolder(temp + QStringLiteral("/mozilla_") + current().system().userName() + QLatin1Char('0'), array);
     addFolder(home() + QStringLiteral("/.claws-mail/mimetmp"), array);
     addFolder(home() + QStringLiteral("/.sylpheed-2.0/mimetmp"), array);
@@ -173,15 +187,18 @@ void LinuxJunkLocations::trashPaths(QList<JunkLocation>& array) const
         if (statvfs(mountPoint.constData(), &vfs) != 0 || vfs.f_blocks == 0)
             continue; // gone, or a virtual file system without a size
         const QByteArray top = mountPoint == "/" ? QByteArray() : mountPoint;
+        // Anyone who can write to a volume can plant its trash folders: everything below the
+        // mount point is reached without following a link.
+        const qsizetype anchor = qMax<qsizetype>(top.size(), 1);
         // The administrator's shared trash counts only as the freedesktop trash rules allow it:
         // a real folder (no link) with the sticky bit.
         bool ok = false;
         const struct stat shared = lstatOf(top + "/.Trash", &ok);
         if (ok && S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX) &&
             exists(top + "/.Trash/" + uid + "/files"))
-            array.append({top + "/.Trash/" + uid + "/files", JunkLocation::Folder});
+            array.append({top + "/.Trash/" + uid + "/files", JunkLocation::Folder, anchor});
         if (exists(top + "/.Trash-" + uid + "/files"))
-            array.append({top + "/.Trash-" + uid + "/files", JunkLocation::Folder});
+            array.append({top + "/.Trash-" + uid + "/files", JunkLocation::Folder, anchor});
     }
     addFolder(xdg("XDG_DATA_HOME", ".local/share") + QStringLiteral("/Trash/files"), array);
 }

@@ -18,6 +18,8 @@ public:
     // A name logrotate (or a program rotating its own logs) gives to an old log: "x.1", "x.2.gz",
     // "x.old", "x-20240101", any compressed file. Live logs never carry such a name.
     static bool isRotatedLogName(const QByteArray& name);
+    // The temporary folder the user's programs write to: $TMPDIR when it is absolute, else /tmp.
+    static QString userTempFolder();
     // The mount points of the table, exact bytes, in table order, each once.
     static QList<QByteArray> mountPoints(const QString& mountInfo);
 

@@ -10,12 +10,16 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -23,23 +27,104 @@
 namespace platform {
 namespace {
 
-QString baseName(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
-
-// The program words of an Exec line: the first word, or the --command of a flatpak launch.
-QStringList execPrograms(const QString& exec)
+QString baseName(const QString& path)
 {
-    const QStringList words = DesktopEntry::splitCommandLine(exec).value_or(QStringList());
-    qsizetype first = 0;
-    if (!words.isEmpty() && baseName(words[0]) == QLatin1String("env")) // env VAR=value program
-        for (first = 1; first < words.size() && (words[first].contains(QLatin1Char('=')) || words[first].startsWith(QLatin1Char('-'))); ++first) {}
-    if (first >= words.size())
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// The words of an Exec line or a "#!" line, with quotes and escapes removed; none when the
+// quoting is broken.
+QStringList splitWords(const QString& line)
+{
+    return DesktopEntry::splitCommandLine(line).value_or(QStringList());
+}
+
+// The index of the program word: the first word, or the one after "env" and its settings and
+// options; words.size() when there is none.
+qsizetype programWord(const QStringList& words)
+{
+    if (words.isEmpty() || baseName(words[0]) != QLatin1String("env"))
+        return 0;
+    qsizetype i = 1;
+    while (i < words.size() && (words[i].contains(QLatin1Char('=')) || words[i].startsWith(QLatin1Char('-'))))
+        ++i;
+    return i;
+}
+
+// Programs that run a script named by their first argument: the script tells the application.
+bool isInterpreter(const QString& name)
+{
+    static const QRegularExpression interpreters(QStringLiteral(
+        "^((ba|da|z|k|c|tc)?sh|fish|python[0-9.]*|pypy[0-9.]*|perl[0-9.]*|ruby[0-9.]*|node|nodejs|java|gjs|"
+        "lua[0-9.]*|luajit|tclsh[0-9.]*|wish[0-9.]*|mono|php[0-9.]*|electron[0-9]*)$"));
+    return interpreters.match(name).hasMatch();
+}
+
+// The first argument that is not an option: the script an interpreter runs.
+QString firstOperand(const QStringList& words, qsizetype from)
+{
+    for (qsizetype i = from; i < words.size(); ++i)
+        if (!words[i].startsWith(QLatin1Char('-')))
+            return words[i];
+    return {};
+}
+
+// The path with every link resolved; empty when nothing is there.
+QString realPath(const QString& path)
+{
+    if (path.isEmpty())
         return {};
-    QStringList out{baseName(words[first])};
-    if (out[0] == QLatin1String("flatpak"))
-        for (const QString& w : words)
-            if (w.startsWith(QLatin1String("--command=")))
-                out << baseName(w.mid(10));
+    char* real = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    const QString out = real ? QFile::decodeName(real) : QString();
+    ::free(real);
     return out;
+}
+
+// A program as a shell finds it: a path as it stands, a bare name on PATH.
+QString findProgram(const QString& program)
+{
+    if (program.contains(QLatin1Char('/')))
+        return program.startsWith(QLatin1Char('/')) ? realPath(program) : QString();
+    return realPath(QStandardPaths::findExecutable(program));
+}
+
+// The kernel names a replaced executable "path (deleted)".
+QString liveExe(const QString& exe)
+{
+    static const QString deleted = QStringLiteral(" (deleted)");
+    return exe.endsWith(deleted) ? exe.chopped(deleted.size()) : exe;
+}
+
+QByteArray readLink(int dirFd, const char* name)
+{
+    char target[PATH_MAX];
+    const ssize_t n = ::readlinkat(dirFd, name, target, sizeof target);
+    if (n <= 0 || size_t(n) >= sizeof target)
+        return {};
+    QByteArray path(target, n);
+    if (path.endsWith(" (deleted)"))
+        path.chop(10);
+    return path;
+}
+
+// Calls f(folder of the process, its pid) for every process of the current user under root.
+template <typename F> void forEachUserProcess(const QByteArray& root, F f)
+{
+    const uid_t me = getuid();
+    DIR* proc = ::opendir(root.constData());
+    if (!proc)
+        return;
+    while (const dirent* e = ::readdir(proc)) {
+        char* end = nullptr;
+        const long long pid = std::strtoll(e->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0')
+            continue;
+        const QByteArray dir = root + '/' + e->d_name;
+        struct stat st;
+        if (::stat(dir.constData(), &st) == 0 && st.st_uid == me)
+            f(dir, qint64(pid));
+    }
+    ::closedir(proc);
 }
 
 } // namespace
@@ -75,39 +160,59 @@ bool LinuxWorkspace::parseStat(const QByteArray& stat, Process* out)
 QList<LinuxWorkspace::Process> LinuxWorkspace::userProcesses() const
 {
     QList<Process> out;
-    const uid_t me = getuid();
-    const QByteArray root = QFile::encodeName(m_procRoot);
-    DIR* proc = ::opendir(root.constData());
-    if (!proc)
-        return out;
-    while (const dirent* e = ::readdir(proc)) {
-        char* end = nullptr;
-        const long long pid = std::strtoll(e->d_name, &end, 10);
-        if (pid <= 0 || *end != '\0')
-            continue;
-        const QByteArray dir = root + '/' + e->d_name;
-        struct stat st;
-        if (::stat(dir.constData(), &st) != 0 || st.st_uid != me)
-            continue;
+    forEachUserProcess(QFile::encodeName(m_procRoot), [&out](const QByteArray& dir, qint64 pid) {
         // Kernel threads and processes we may not inspect have no readable executable.
-        char target[4096];
-        const ssize_t n = ::readlink((dir + "/exe").constData(), target, sizeof target - 1);
-        if (n <= 0)
-            continue;
+        const QByteArray exe = readLink(AT_FDCWD, (dir + "/exe").constData());
+        if (exe.isEmpty())
+            return;
         Process p;
         p.pid = pid;
-        p.exe = QFile::decodeName(QByteArray(target, n));
+        p.exe = QFile::decodeName(exe);
         if (const auto stat = SysFile::read(dir + "/stat"); !stat || !parseStat(*stat, &p)) {
             p = Process{pid, 0, 0, 0, p.exe, {}, {}}; // no start time: it can be listed, never killed
             p.comm = QString::fromUtf8(SysFile::readLine(QFile::decodeName(dir + "/comm")));
         }
         const QByteArray cmdline = SysFile::read(dir + "/cmdline").value_or(QByteArray());
-        for (const QByteArray& word : cmdline.split('\0').mid(0, 2))
+        for (const QByteArray& word : cmdline.split('\0').mid(0, 4))
             p.argv << QString::fromLocal8Bit(word);
         out.append(p);
-    }
-    ::closedir(proc);
+    });
     std::sort(out.begin(), out.end(), [](const Process& a, const Process& b) { return a.pid < b.pid; });
+    return out;
+}
+
+QList<QByteArray> LinuxWorkspace::heldPaths() const
+{
+    QList<QByteArray> out;
+    QSet<QByteArray> seen;
+    auto add = [&](const QByteArray& path) {
+        if (path.startsWith('/') && !seen.contains(path)) {
+            seen.insert(path);
+            out.append(path);
+        }
+    };
+    forEachUserProcess(QFile::encodeName(m_procRoot), [&](const QByteArray& dir, qint64) {
+        add(readLink(AT_FDCWD, (dir + "/cwd").constData()));
+        // Open descriptors; sockets, pipes and the like name no path.
+        if (DIR* fds = ::opendir((dir + "/fd").constData())) {
+            while (const dirent* e = ::readdir(fds))
+                if (e->d_name[0] != '.')
+                    add(readLink(::dirfd(fds), e->d_name));
+            ::closedir(fds);
+        }
+        // "start-end perms offset dev inode   path": the path is what follows the fifth field;
+        // the kernel writes a newline in a name as "\012".
+        const QByteArray maps = SysFile::read(dir + "/maps").value_or(QByteArray());
+        for (const QByteArray& line : maps.split('\n')) {
+            const qsizetype slash = line.indexOf(" /");
+            if (slash < 0)
+                continue;
+            QByteArray path = line.mid(slash + 1).replace("\\012", "\n");
+            if (path.endsWith(" (deleted)"))
+                path.chop(10);
+            add(path);
+        }
+    });
     return out;
 }
 
@@ -140,25 +245,68 @@ bool LinuxWorkspace::parseDesktopEntry(const QByteArray& text, const QString& lo
         const qsizetype eq = line.indexOf('=');
         if (!inEntry || eq <= 0 || line.startsWith('#'))
             continue;
-        keys.insert(QString::fromUtf8(line.left(eq).trimmed()), QString::fromUtf8(line.mid(eq + 1).trimmed()));
+        keys.insert(QString::fromUtf8(line.left(eq).trimmed()),
+                    QString::fromUtf8(line.mid(eq + 1).trimmed()));
     }
+    // A terminal program (an editor, a monitor) runs in a terminal window: no application here.
     if (keys.value(QStringLiteral("Type")) != QLatin1String("Application") ||
         keys.value(QStringLiteral("NoDisplay")) == QLatin1String("true") ||
-        keys.value(QStringLiteral("Hidden")) == QLatin1String("true"))
+        keys.value(QStringLiteral("Hidden")) == QLatin1String("true") ||
+        keys.value(QStringLiteral("Terminal")) == QLatin1String("true"))
         return false;
-    out->programs = execPrograms(keys.value(QStringLiteral("Exec")));
+    const QStringList words = splitWords(keys.value(QStringLiteral("Exec")));
+    const qsizetype first = programWord(words);
+    const QString program = words.value(first);
+    *out = DesktopApp{};
+    if (baseName(program) == QLatin1String("flatpak")) {
+        // The launcher is gone once the sandbox runs: the application is its --command.
+        for (const QString& w : words)
+            if (w.startsWith(QLatin1String("--command=")))
+                out->programs << baseName(w.mid(10));
+    } else if (isInterpreter(baseName(program))) {
+        out->interpreter = program;
+        out->script = firstOperand(words, first + 1);
+    } else if (!program.isEmpty()) {
+        out->program = program;
+        out->programs << baseName(program);
+    }
     const QString tryExec = keys.value(QStringLiteral("TryExec"));
-    if (!tryExec.isEmpty())
+    if (!tryExec.isEmpty() && !isInterpreter(baseName(tryExec)))
         out->programs << baseName(tryExec);
     out->programs.removeAll(QString());
     out->windowClass = keys.value(QStringLiteral("StartupWMClass")).toLower();
-    if (out->programs.isEmpty() && out->windowClass.isEmpty())
+    if (out->programs.isEmpty() && out->script.isEmpty() && out->windowClass.isEmpty())
         return false;
     const QString lang = locale.section(QLatin1Char('_'), 0, 0);
-    out->name = keys.value(QStringLiteral("Name[%1]").arg(locale),
-                           keys.value(QStringLiteral("Name[%1]").arg(lang), keys.value(QStringLiteral("Name"))));
+    out->name =
+        keys.value(QStringLiteral("Name[%1]").arg(locale),
+                   keys.value(QStringLiteral("Name[%1]").arg(lang), keys.value(QStringLiteral("Name"))));
     out->icon = keys.value(QStringLiteral("Icon"));
     return true;
+}
+
+void LinuxWorkspace::resolvePrograms(DesktopApp* app)
+{
+    app->programPath = app->scriptPath = app->interpreterPath = QString();
+    if (!app->script.isEmpty()) {
+        app->scriptPath = app->script.startsWith(QLatin1Char('/')) ? realPath(app->script) : QString();
+        app->interpreterPath = findProgram(app->interpreter);
+        return;
+    }
+    const QString program = findProgram(app->program);
+    QFile file(program);
+    if (program.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray head = file.readLine(4096);
+    if (!head.startsWith("#!")) {
+        app->programPath = program;
+        return;
+    }
+    // A script: its interpreter runs, with the script's path as its first operand.
+    const QStringList words = splitWords(QString::fromLocal8Bit(head.mid(2)).trimmed());
+    const qsizetype first = programWord(words);
+    app->scriptPath = program;
+    app->interpreterPath = first < words.size() ? findProgram(words[first]) : QString();
 }
 
 QList<LinuxWorkspace::DesktopApp> LinuxWorkspace::desktopApps() const
@@ -175,8 +323,11 @@ QList<LinuxWorkspace::DesktopApp> LinuxWorkspace::desktopApps() const
         QDir d(dir);
         for (const QString& f : d.entryList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name)) {
             DesktopApp app;
-            if (const auto text = SysFile::read(d.filePath(f)); text && parseDesktopEntry(*text, locale, &app))
+            if (const auto text = SysFile::read(d.filePath(f));
+                text && parseDesktopEntry(*text, locale, &app)) {
+                resolvePrograms(&app);
                 apps.append(app);
+            }
         }
     }
     m_cacheStamps = stamps;
@@ -187,13 +338,31 @@ QList<LinuxWorkspace::DesktopApp> LinuxWorkspace::desktopApps() const
 QList<RunningApp> LinuxWorkspace::launchedApplications() const
 {
     const QList<DesktopApp> entries = desktopApps();
-    QHash<QString, const DesktopApp*> byProgram, byClass;
+    QHash<QString, const DesktopApp*> byPath, byProgram, byClass, byScript;
     for (const DesktopApp& e : entries) {
+        if (!e.programPath.isEmpty())
+            byPath.insert(e.programPath, &e);
         for (const QString& p : e.programs)
             byProgram.insert(p, &e);
         if (!e.windowClass.isEmpty())
             byClass.insert(e.windowClass, &e);
+        if (!e.scriptPath.isEmpty() && !e.interpreterPath.isEmpty())
+            byScript.insert(e.scriptPath, &e);
     }
+    // The entry whose program the process runs: its executable, or the script its interpreter
+    // was started with. A word of the command line alone (`man firefox`) names nothing.
+    auto entryOf = [&](const Process& p) -> const DesktopApp* {
+        const QString exe = liveExe(p.exe);
+        const QString exeName = baseName(exe);
+        if (const DesktopApp* e =
+                byPath.value(exe, byProgram.value(exeName, byClass.value(exeName.toLower()))))
+            return e;
+        const QString script = firstOperand(p.argv, 1);
+        if (!script.startsWith(QLatin1Char('/')))
+            return nullptr;
+        const DesktopApp* e = byScript.value(realPath(script));
+        return e && e->interpreterPath == exe ? e : nullptr;
+    };
     const QList<Process> processes = userProcesses();
     QHash<qint64, qsizetype> indexOf;
     for (qsizetype i = 0; i < processes.size(); ++i)
@@ -216,17 +385,10 @@ QList<RunningApp> LinuxWorkspace::launchedApplications() const
     for (const Process& p : processes) {
         if (instanceOf(p) != &p)
             continue; // a helper of an instance
-        const DesktopApp* entry = nullptr;
-        const QString exeName = baseName(p.exe);
-        for (const QString& candidate : {exeName, p.comm, baseName(p.argv.value(0)), baseName(p.argv.value(1))}) {
-            if (candidate.isEmpty())
-                continue;
-            entry = byProgram.value(candidate, byClass.value(candidate.toLower()));
-            if (entry)
-                break;
-        }
+        const DesktopApp* entry = entryOf(p);
         if (!entry)
             continue;
+        const QString exeName = baseName(liveExe(p.exe));
         RunningApp app;
         app.pid = p.pid;
         app.name = entry->name.isEmpty() ? exeName : entry->name;

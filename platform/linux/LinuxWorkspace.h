@@ -11,17 +11,21 @@ namespace platform {
 // Running applications from /proc (the user's own processes with an executable), web pages and
 // files opened through xdg-open, files revealed through the desktop's FileManager1 service.
 //
-// Launched applications are the user's processes that run the program of an installed desktop
-// entry (by executable, command name, script or window class), one per instance: a process
-// whose parent runs the same executable is a helper of that instance, and its memory is counted
-// with it. The entries are re-read only when an applications folder changes. Callable from any
-// thread.
+// Launched applications are the user's processes that run the program of an installed graphical
+// desktop entry (Terminal=true entries are no applications here), one per instance. A process is
+// an entry's program when its executable (/proc/PID/exe) is that program (by path, by file name
+// or by the entry's window class), or when it is the interpreter of a script the entry runs with
+// that script as its first argument; what the command line merely mentions never counts. A
+// process whose parent runs the same executable is a helper of that instance, and its memory is
+// counted with it. The entries are re-read only when an applications folder changes. Callable
+// from any thread.
 class LinuxWorkspace : public Workspace {
 public:
     explicit LinuxWorkspace(QString procRoot = QStringLiteral("/proc"), QStringList applicationDirs = {});
     QList<RunningApp> runningApplications() const override;
     QList<RunningApp> launchedApplications() const override;
     int forceQuit(const RunningApp& app) override;
+    QList<QByteArray> heldPaths() const override;
     bool openUrl(const QUrl& url) override;
     bool revealInFileManager(const QString& path) override;
 
@@ -33,7 +37,7 @@ public:
         qint64 residentBytes = 0;
         QString exe;
         QString comm;
-        QStringList argv; // the first two words of the command line
+        QStringList argv; // the first words of the command line
     };
     // The fields of /proc/PID/stat we use; false when the text is malformed.
     static bool parseStat(const QByteArray& stat, Process* out);
@@ -42,11 +46,21 @@ public:
     struct DesktopApp {
         QString name;
         QString icon;
-        QStringList programs; // base names of the programs it runs
+        QStringList programs; // file names of the executables it runs
+        QString program;      // the program its Exec line starts, as written (a path or a bare name)
+        QString interpreter;  // when Exec starts an interpreter: the interpreter, as written,
+        QString script;       // and the script it runs, as written
         QString windowClass;  // StartupWMClass, lower case
+        // Filled when the entries are loaded: real paths (no link in them), empty when unknown.
+        QString programPath;     // the program, when it is no script
+        QString scriptPath;      // the script the process's first argument must name
+        QString interpreterPath; // the executable that runs it
     };
-    // A desktop entry's text; false when it is no visible application.
+    // A desktop entry's text; false when it is no visible graphical application.
     static bool parseDesktopEntry(const QByteArray& text, const QString& locale, DesktopApp* out);
+    // Fills the real paths of an entry: the program found as a shell would find it, a script's
+    // interpreter from its "#!" line.
+    static void resolvePrograms(DesktopApp* app);
 
 private:
     QList<Process> userProcesses() const;

@@ -69,11 +69,14 @@ void MacJunkLocations::addContainerCaches(QList<JunkLocation>& array) const
     QList<QByteArray> apps;
     listFolder(containers, &apps);
     for (const QByteArray& app : apps) {
-        const QByteArray caches = join(containers, app) + "/Data/Library/Caches";
+        // Everything below the containers folder is the application's to arrange: reached
+        // without following a link, so a link there is junk only as the link itself.
+        const QByteArray relative = app + "/Data/Library/Caches";
         QList<QByteArray> entries;
-        listFolder(caches, &entries);
+        listFolderAt(openFolderBelow(containers, relative), &entries);
+        const QByteArray caches = join(containers, relative);
         for (const QByteArray& e : entries)
-            array.append({join(caches, e), JunkLocation::Folder});
+            array.append({join(caches, e), JunkLocation::Folder, containers.size()});
     }
 }
 

@@ -17,7 +17,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -28,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -78,11 +81,13 @@ public:
     void folderPath(int index, QList<JunkLocation>& array) const override
     {
         if (index == 1) {
+            onGlobalPool.store(QThreadPool::globalInstance()->contains(QThread::currentThread()));
             reached.store(true);
             release.acquire();
         }
         fake::JunkLocations::folderPath(index, array);
     }
+    mutable std::atomic<bool> onGlobalPool{false};
     mutable std::atomic<bool> reached{false};
     mutable QSemaphore release;
 };
@@ -342,6 +347,95 @@ TEST_F(JunkCleanScreenTest, AnItemThatCannotBeRemovedStaysListedSelectedAndUncou
     EXPECT_TRUE(row(1)->detailButton->isVisibleTo(row(1)));
 }
 
+// Everything below folder (names, kinds, sizes, contents, link targets), links not followed.
+QByteArray treeChecksum(const QString& folder)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    QStringList entries;
+    while (it.hasNext())
+        entries << it.next();
+    entries.sort();
+    for (const QString& path : entries) {
+        const QFileInfo info(path);
+        hash.addData(QFile::encodeName(path) + '\0');
+        if (info.isSymLink()) {
+            hash.addData(QFile::encodeName(info.symLinkTarget()));
+        } else if (info.isFile()) {
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            hash.addData(file.readAll());
+        }
+    }
+    return hash.result();
+}
+
+bool linkPresent(const QString& path)
+{
+    struct stat st {};
+    return lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// A link found in a cache, as an entry or where a rule expects a folder, is junk only as the link:
+// the clean removes it and leaves what it points to as it was.
+TEST_F(JunkCleanScreenTest, ALinkInACacheIsRemovedAsALinkAndItsTargetStaysIntact)
+{
+    const QString outside = tree.root + "/outside", offline = tree.root + "/lunarclient/offline/";
+    TestEnv::writeSizedFile(outside + "/precious.txt", 5000);
+    TestEnv::writeSizedFile(outside + "/deeper/more.txt", 6000);
+    TestEnv::writeSizedFile(offline + "1.8/natives/keep", 10);
+    ASSERT_TRUE(TestEnv::symlink(outside, tree.apps + "/link to outside"));
+    ASSERT_TRUE(TestEnv::symlink(outside, offline + "1.8/Log"));
+    fakes.junkLocations->categories[1] = {
+        {QFile::encodeName(tree.apps), JunkLocation::Folder},
+        {QFile::encodeName(offline + "1.8/Log"), JunkLocation::Folder, QFile::encodeName(offline).size()},
+    };
+    const QByteArray before = treeChecksum(outside);
+
+    scan();
+    QStringList items;
+    for (const TCTreeNodePtr& item : controller->allTypeArr().at(1)->detailChildren)
+        items << item->title;
+    items.sort();
+    EXPECT_EQ(items, (QStringList{"Log", "cache\nnewline", "cache a", "link to outside"}));
+    clean();
+
+    EXPECT_EQ(treeChecksum(outside), before);
+    EXPECT_FALSE(linkPresent(tree.apps + "/link to outside"));
+    EXPECT_FALSE(linkPresent(offline + "1.8/Log"));
+    EXPECT_TRUE(QFile::exists(offline + "1.8/natives/keep"));
+    EXPECT_TRUE(controller->allTypeArr().at(1)->detailChildren.isEmpty());
+}
+
+// Whoever can write below a place of the table can swap a folder there for a link between the
+// scan and the clean: the clean then leaves the items below it alone.
+TEST_F(JunkCleanScreenTest, AFolderSwappedForALinkAfterTheScanIsNotFollowedByTheClean)
+{
+    const QString offline = tree.root + "/lunarclient/offline/", outside = tree.root + "/outside";
+    TestEnv::writeSizedFile(offline + "1.8/Log/latest.log", 3000);
+    TestEnv::writeSizedFile(outside + "/Log/latest.log", 5000);
+    fakes.junkLocations->categories[1] = {
+        {QFile::encodeName(offline + "1.8/Log"), JunkLocation::Folder, QFile::encodeName(offline).size()},
+    };
+    scan();
+    const TCTreeNodePtr item = controller->allTypeArr().at(1)->detailChildren.value(0);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->path, offline + "1.8/Log/latest.log");
+
+    ASSERT_TRUE(QDir().rename(offline + "1.8", offline + "1.8-moved"));
+    ASSERT_TRUE(TestEnv::symlink(outside, offline + "1.8"));
+    const QByteArray before = treeChecksum(outside);
+    const qint64 expected = controller->totalSize() - qint64(CommUti::volSpaceFromString(item->size));
+    clean();
+
+    EXPECT_EQ(treeChecksum(outside), before);
+    EXPECT_EQ(controller->allTypeArr().at(1)->detailChildren, QList<TCTreeNodePtr>{item});
+    EXPECT_EQ(item->selectState, 1);
+    EXPECT_EQ(controller->cleanTotalSize(), expected);
+    EXPECT_TRUE(QFile::exists(offline + "1.8-moved/Log/latest.log"));
+}
+
 TEST_F(JunkCleanScreenTest, StopDuringTheFirstCategoryStillGivesFiveRows)
 {
     auto gated = std::make_unique<GatedJunkLocations>();
@@ -355,8 +449,9 @@ TEST_F(JunkCleanScreenTest, StopDuringTheFirstCategoryStillGivesFiveRows)
     EXPECT_TRUE(controller->scanView->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(table->reached.load(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!controller->pathLabel->text().isEmpty(), 10000); // coalesced, but shown
-    // The scan must not hold a thread of Qt's global pool: painting waits on that pool.
-    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    // The scan must not hold a thread of Qt's global pool: painting waits on that pool. (Painting
+    // itself runs short tasks there, so the pool's count of busy threads proves nothing.)
+    EXPECT_FALSE(table->onGlobalPool.load());
     window.grab(); // paints while the scan is held
     controller->stopButtonAction();
     table->release.release();
@@ -428,14 +523,14 @@ TEST(JunkCleanMacTest, CleaningEverythingOnAMacRootRemovesTheItemsAndRunsTheTras
         platform::Platform::install(std::move(p));
 
         QWidget window;
-        FastCleanViewController controller(&window);
-        QSignalSpy scanned(&controller, &FastCleanViewController::scanFinished);
-        controller.beginScanFile();
+        auto controller = std::make_unique<FastCleanViewController>(&window);
+        QSignalSpy scanned(controller.get(), &FastCleanViewController::scanFinished);
+        controller->beginScanFile();
         ASSERT_TRUE(scanned.wait(10000));
-        controller.checkBoxButtonAction(3);
-        controller.checkBoxButtonAction(4);
-        QSignalSpy cleaned(&controller, &FastCleanViewController::cleanFinished);
-        controller.beginCleanFile();
+        controller->checkBoxButtonAction(3);
+        controller->checkBoxButtonAction(4);
+        QSignalSpy cleaned(controller.get(), &FastCleanViewController::cleanFinished);
+        controller->beginCleanFile();
         ASSERT_TRUE(cleaned.wait(10000));
 
         for (int k = 0; k < 5; ++k)
@@ -444,8 +539,9 @@ TEST(JunkCleanMacTest, CleaningEverythingOnAMacRootRemovesTheItemsAndRunsTheTras
         struct stat st {};
         EXPECT_NE(lstat(fixture.nonUtf8ItemBytes.constData(), &st), 0);
         for (int k = 0; k < 5; ++k)
-            EXPECT_EQ(controller.allListViewArr().at(k)->sizeLabel->text(), "0.00 KB") << k;
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
+            EXPECT_EQ(controller->allListViewArr().at(k)->sizeLabel->text(), "0.00 KB") << k;
+        // The trash command runs on after the clean; the controller waits for it when it goes.
+        controller.reset();
         QFile log(record);
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         EXPECT_EQ(log.readAll(),

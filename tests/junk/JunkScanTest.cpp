@@ -141,6 +141,27 @@ TEST_F(JunkScanTest, MissingOrBrokenLocationsGiveEmptyCategoriesSilently)
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
 }
 
+// Each sandbox container's caches are the application's to arrange: a link there is an item only
+// as the link itself, and nothing is listed through a linked container or Caches folder.
+TEST_F(JunkScanTest, ALinkInAContainersCachesIsAnItemOnlyAsTheLinkItself)
+{
+    const QString documents = m_dir.path() + "/Documents";
+    TestEnv::writeSizedFile(documents + "/secret-document.txt", 100);
+    TestEnv::writeSizedFile(documents + "/Data/Library/Caches/secret-cache/x", 100);
+    const QString containers = m_dir.path() + "/Users/tester/Library/Containers";
+    const QString caches = containers + "/com.a/Data/Library/Caches";
+    TestEnv::writeSizedFile(caches + "/real/blob", 7);
+    ASSERT_TRUE(TestEnv::symlink(documents, caches + "/linked"));
+    ASSERT_TRUE(TestEnv::symlink(documents, containers + "/com.b/Data/Library/Caches"));
+    ASSERT_TRUE(TestEnv::symlink(documents, containers + "/com.c"));
+
+    const QList<TCTreeNodePtr> result = FastCleanScanFile().beginScan();
+    ASSERT_EQ(result.size(), 5);
+    const quint64 linkSize = quint64(QFile::encodeName(documents).size());
+    EXPECT_EQ(itemsOf(*result[1]),
+              (QMap<QString, quint64>{{caches + "/real/blob", 7}, {caches + "/linked", linkSize}}));
+}
+
 // Stands in for the platform's table and asks the scanner to stop as soon as category 1 is done.
 class StopAfterCategory1 : public platform::JunkLocations {
 public:

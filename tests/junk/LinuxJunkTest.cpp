@@ -2,6 +2,7 @@
 // freedesktop trash of the home and of mounted volumes, and no Xcode.
 
 #include "platform/linux/LinuxJunkLocations.h"
+#include "platform/linux/LinuxWorkspace.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/TestEnv.h"
 #include "tools/junk/FastCleanScanFile.h"
@@ -10,6 +11,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +55,42 @@ TEST(LinuxJunkLocationsTest, MountPointsAreUnescapedAndListedOnce)
                                              "garbage\n");
     EXPECT_EQ(LinuxJunkLocations::mountPoints(table), (QList<QByteArray>{"/", "/media/u/My Disk"}));
     EXPECT_TRUE(LinuxJunkLocations::mountPoints(dir.path() + "/missing").isEmpty());
+}
+
+// Thunderbird copies opened attachments to the user's temporary folder; the running system's
+// table must look there, not in this program's private temporary folder.
+TEST(LinuxJunkLocationsTest, MailAttachmentsAreLookedUpInTheUsersTemporaryFolder)
+{
+    QTemporaryDir tmp;
+    const QByteArray saved = qgetenv("TMPDIR");
+    const bool wasSet = qEnvironmentVariableIsSet("TMPDIR");
+    fake::installPlatform();
+    const struct {
+        const char* name;
+        std::optional<QString> tmpdir;
+        QString folder;
+    } cases[] = {
+        {"set", tmp.path(), tmp.path()},
+        {"trailing slash", tmp.path() + "//", tmp.path()},
+        {"unset", std::nullopt, "/tmp"},
+        {"relative", QStringLiteral("tmp"), "/tmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.tmpdir)
+            qputenv("TMPDIR", QFile::encodeName(*c.tmpdir));
+        else
+            qunsetenv("TMPDIR");
+        QList<platform::JunkLocation> locations;
+        LinuxJunkLocations().folderPath(2, locations); // no system root: the running system
+        ASSERT_FALSE(locations.isEmpty());
+        EXPECT_EQ(locations[0], (platform::JunkLocation{QFile::encodeName(c.folder + "/mozilla_tester0"),
+                                                        platform::JunkLocation::Folder}));
+    }
+    if (wasSet)
+        qputenv("TMPDIR", saved);
+    else
+        qunsetenv("TMPDIR");
 }
 
 class LinuxJunkScanTest : public ::testing::Test {
@@ -140,6 +180,123 @@ TEST_F(LinuxJunkScanTest, FiveCategoriesWithTheLinuxPlaces)
         EXPECT_EQ(items, expected[i]);
     }
     EXPECT_EQ(result[4]->size, QStringLiteral("0.00 KB"));
+}
+
+// A "Documents" folder outside every location, with names each rule would take as junk.
+QString writeDocuments(const QString& folder)
+{
+    TestEnv::writeSizedFile(folder + "/secret-document.txt", 100);
+    TestEnv::writeSizedFile(folder + "/syslog.1", 100);               // a rotated log's name
+    TestEnv::writeSizedFile(folder + "/cache/secret-cache.txt", 100); // an application's cache
+    TestEnv::writeSizedFile(folder + "/files/secret-trash.txt", 100); // a trash's files
+    return folder;
+}
+
+quint64 linkSize(const QString& path)
+{
+    struct stat st {};
+    return lstat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_size) : 0;
+}
+
+TEST_F(LinuxJunkScanTest, ALinkBelowALocationIsAnItemOnlyAsTheLinkItself)
+{
+    const QString documents = writeDocuments(m_dir.path() + "/Documents");
+    TestEnv::writeSizedFile(home + "/.lunarclient/offline/1.8/natives/x", 1);
+    TestEnv::writeSizedFile(home + "/.var/app/org.foo.App/.keep", 1);
+    TestEnv::writeSizedFile(sys + "/var/log/kern.log.1", 4);
+    const struct {
+        const char* name;
+        QString link;
+        bool listed; // as the link itself
+    } cases[] = {
+        {"an entry of the cache", home + "/.cache/docs", true},
+        {"a Lunar Client version's log", home + "/.lunarclient/offline/1.8/Log", true},
+        {"a Flatpak application's cache", home + "/.var/app/org.foo.App/cache", false},
+        {"a Flatpak application", home + "/.var/app/org.bar.App", false},
+        {"a folder of the system logs", sys + "/var/log/apps", false},
+        {"a volume's trash", volume + "/.Trash-" + QString::number(getuid()), false},
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE(TestEnv::symlink(documents, c.link)) << c.name;
+
+    QMap<QString, quint64> items;
+    for (const TCTreeNodePtr& category : FastCleanScanFile().beginScan())
+        for (const TCTreeNodePtr& item : category->detailChildren)
+            items.insert(item->path, item->byte);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.listed)
+            EXPECT_EQ(items.value(c.link, 0), linkSize(c.link));
+        else
+            EXPECT_FALSE(items.contains(c.link));
+    }
+    EXPECT_TRUE(items.contains(sys + "/var/log/kern.log.1"));
+    for (const QString& item : items.keys())
+        for (const char* name :
+             {"secret-document.txt", "syslog.1", "cache", "secret-cache.txt", "files", "secret-trash.txt"})
+            EXPECT_FALSE(item.endsWith(QLatin1Char('/') + name)) << item.toStdString();
+}
+
+// A fake /proc whose processes of the current user hold files open, map them or work in them.
+class HeldFiles {
+public:
+    explicit HeldFiles(const QString& proc) : m_proc(proc) {}
+    HeldFiles& open(int pid, int fd, const QString& target)
+    {
+        TestEnv::symlink(target, QStringLiteral("%1/%2/fd/%3").arg(m_proc).arg(pid).arg(fd));
+        return *this;
+    }
+    HeldFiles& maps(int pid, const QByteArray& text)
+    {
+        TestEnv::writeFile(QStringLiteral("%1/%2/maps").arg(m_proc).arg(pid), text);
+        return *this;
+    }
+    HeldFiles& cwd(int pid, const QString& target)
+    {
+        TestEnv::symlink(target, QStringLiteral("%1/%2/cwd").arg(m_proc).arg(pid));
+        return *this;
+    }
+
+private:
+    QString m_proc;
+};
+
+TEST_F(LinuxJunkScanTest, CachesThatARunningProcessHoldsAreLeftAlone)
+{
+    // The cache is moved to another folder through a link: the system names the held files by
+    // their real place.
+    const QString real = QDir(m_dir.path()).canonicalPath() + "/real-cache";
+    QDir().mkpath(real);
+    TestEnv::symlink(real, home + "/.cache");
+    using TestEnv::writeSizedFile;
+    writeSizedFile(real + "/mozilla/firefox/p.default/cache2/entries/AB12", 10);
+    writeSizedFile(real + "/mesa_shader_cache/0a/blob", 20);
+    writeSizedFile(real + "/thumbnails/normal/x.png", 30);
+    writeSizedFile(real + "/deleted-but-open/x", 35);
+    writeSizedFile(real + "/fontconfig/cache-8", 40);
+    writeSizedFile(real + "/pip/http/y", 50);
+    writeSizedFile(home + "/.local/share/Trash/files/video.mkv", 60);
+
+    const QString proc = m_dir.path() + "/proc";
+    HeldFiles(proc)
+        .open(700, 3, real + "/mozilla/firefox/p.default/cache2/entries/AB12")
+        .open(700, 4, "socket:[1234]")
+        .open(700, 5, real) // the cache folder itself: none of its entries in particular
+        .maps(701, "7f00-7f10 r--p 00000000 08:01 99   " + QFile::encodeName(real) +
+                       "/mesa_shader_cache/0a/blob\n7f10-7f20 rw-p 00000000 00:00 0   [heap]\n")
+        .cwd(702, real + "/thumbnails/normal")
+        .open(703, 3, real + "/deleted-but-open/gone (deleted)")
+        .open(704, 3, QDir(m_dir.path()).canonicalPath() + "/home/.local/share/Trash/files/video.mkv");
+    platform::current().setWorkspace(std::make_unique<platform::LinuxWorkspace>(proc, QStringList{}));
+
+    const QList<TCTreeNodePtr> result = FastCleanScanFile().beginScan();
+    ASSERT_EQ(result.size(), 5);
+    QStringList items;
+    for (const TCTreeNodePtr& c : result)
+        for (const TCTreeNodePtr& item : c->detailChildren)
+            items << item->path.mid(home.size() + 1);
+    items.sort();
+    EXPECT_EQ(items, (QStringList{".cache/fontconfig", ".cache/pip"}));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "platform/linux/LinuxWorkspace.h"
 #include "tests/support/TestEnv.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -33,24 +35,33 @@ public:
         TestEnv::writeFile(apps() + "/" + file, "[Desktop Entry]\nType=Application\n" + text);
         return *this;
     }
+    // A folder of programs, named by its real path (no link in it), as /proc/PID/exe names them.
+    QString bin() const { return QDir(m_dir.path()).canonicalPath() + "/bin"; }
 
 private:
     QTemporaryDir m_dir;
 };
 
+QStringList listed(const platform::LinuxWorkspace& ws)
+{
+    QStringList out;
+    for (const auto& a : ws.launchedApplications())
+        out << QString("%1:%2").arg(a.pid).arg(a.name);
+    return out;
+}
+
 TEST(LinuxApplications, DesktopEntriesTellApplicationsFromOtherProcesses)
 {
     Fixture f;
     f.entry("editor.desktop", "Name=Editor\nName[zh_CN]=编辑器\nExec=/usr/bin/editor %F\nIcon=editor\n")
-        .entry("browser.desktop", "Name=Browser\nExec=env MOZ=1 browser-launcher %u\nStartupWMClass=Browser-Bin\n")
-        .entry("viewer.desktop", "Name=Viewer\nExec=viewer\n")
+        .entry("browser.desktop",
+               "Name=Browser\nExec=env MOZ=1 browser-launcher %u\nStartupWMClass=Browser-Bin\n")
         .entry("shell.desktop", "Name=Shell\nExec=gnome-shell\nNoDisplay=true\n");
     const long page = sysconf(_SC_PAGESIZE);
     f.process(100, 1, "/usr/bin/editor", "editor", 10)
-        .process(101, 1, "/usr/bin/editor", "editor", 20)        // a second instance
+        .process(101, 1, "/usr/bin/editor", "editor", 20) // a second instance
         .process(200, 1, "/opt/browser/browser-bin", "browser-bin", 100)
         .process(201, 200, "/opt/browser/browser-bin", "browser-bin", 50) // its helper
-        .process(300, 1, "/usr/bin/python3.11", "python3", 5, QByteArray("/usr/bin/python3\0/usr/bin/viewer\0", 33))
         .process(400, 1, "/usr/bin/bash", "bash", 5)
         .process(500, 1, "/usr/bin/gnome-shell", "gnome-shell", 5);
     TestEnv::writeFile(f.proc() + "/600/stat", "600 (kworker) S 2 0\n"); // a kernel thread: no exe
@@ -60,10 +71,56 @@ TEST(LinuxApplications, DesktopEntriesTellApplicationsFromOtherProcesses)
     QStringList seen;
     for (const auto& a : ws.launchedApplications())
         seen << QString("%1:%2:%3").arg(a.pid).arg(a.name).arg(a.residentBytes / page);
-    EXPECT_EQ(seen, (QStringList{"100:Editor:10", "101:Editor:20", "200:Browser:150", "300:Viewer:5"}));
+    EXPECT_EQ(seen, (QStringList{"100:Editor:10", "101:Editor:20", "200:Browser:150"}));
 
     // Every process of the user stays visible to the running-application test.
-    EXPECT_EQ(ws.runningApplications().size(), 7);
+    EXPECT_EQ(ws.runningApplications().size(), 6);
+}
+
+// Only graphical programs count, and only by what the process runs: its executable, or the script
+// its interpreter was started with. What a command line merely mentions names no application.
+TEST(LinuxApplications, AProcessIsAnApplicationByItsExecutableOrItsScriptOnly)
+{
+    Fixture f;
+    const QString bin = f.bin();
+    TestEnv::writeFile(bin + "/python3.11", "\x7f"
+                                            "ELF");
+    TestEnv::symlink(bin + "/python3.11", bin + "/python3");
+    TestEnv::writeFile(bin + "/viewer", "#!" + QFile::encodeName(bin) + "/python3 -s\nprint()\n");
+    TestEnv::writeFile(bin + "/tool.py", "print()\n");
+    TestEnv::writeFile(bin + "/other.py", "print()\n");
+    f.entry("vim.desktop", "Name=Vim\nExec=vim %F\nTerminal=true\n")
+        .entry("htop.desktop", "Name=Htop\nExec=htop\nTerminal=true\n")
+        .entry("firefox.desktop", "Name=Firefox\nExec=firefox %u\n")
+        .entry("notes.desktop", "Name=Notes\nExec=notes\n")
+        .entry("viewer.desktop", "Name=Viewer\nExec=" + QFile::encodeName(bin) + "/viewer %F\n")
+        .entry("tool.desktop", "Name=Tool\nExec=" + QFile::encodeName(bin) + "/python3 " +
+                                   QFile::encodeName(bin) + "/tool.py\n")
+        .entry("shell.desktop", "Name=Shell Thing\nExec=sh -c \"notes --new\"\n");
+    auto cmd = [](std::initializer_list<QByteArray> words) {
+        QByteArray out;
+        for (const QByteArray& w : words)
+            out += w + '\0';
+        return out;
+    };
+    const QByteArray py = QFile::encodeName(bin + "/python3");
+    f.process(10, 1, "/usr/bin/vim", "vim", 1)
+        .process(11, 1, "/usr/bin/htop", "htop", 1)
+        .process(12, 1, "/usr/bin/cat", "cat", 1, cmd({"cat", "/home/u/notes"}))
+        .process(13, 1, "/usr/bin/man", "man", 1, cmd({"man", "firefox"}))
+        .process(14, 1, "/usr/bin/cat", "cat", 1, cmd({"cat", QFile::encodeName(bin + "/viewer")}))
+        .process(15, 1, bin + "/python3.11", "viewer", 1, cmd({py, "-s", QFile::encodeName(bin + "/viewer")}))
+        .process(16, 1, bin + "/python3.11", "python3", 1,
+                 cmd({"python3", QFile::encodeName(bin + "/tool.py")}))
+        .process(17, 1, bin + "/python3.11", "python3", 1,
+                 cmd({"python3", QFile::encodeName(bin + "/other.py")}))
+        .process(18, 1, "/usr/lib/firefox/firefox", "firefox", 1)
+        .process(19, 1, "/usr/lib/firefox/firefox (deleted)", "firefox", 1) // replaced by an upgrade
+        .process(20, 1, "/usr/bin/bash", "firefox", 1, cmd({"firefox", "-c", "x"}))
+        .process(21, 1, "/usr/bin/dash", "sh", 1, cmd({"sh", "-c", "notes --new"}))
+        .process(22, 1, "/usr/bin/notes", "notes", 1);
+    EXPECT_EQ(listed(platform::LinuxWorkspace(f.proc(), {f.apps()})),
+              (QStringList{"15:Viewer", "16:Tool", "18:Firefox", "19:Firefox", "22:Notes"}));
 }
 
 TEST(LinuxApplications, StatWithOddCommandNames)

@@ -4,6 +4,7 @@
 
 #include "app/Log.h"
 #include "exec/AdminAuthorization.h"
+#include "exec/FastCleanFileNode.h"
 #include "exec/FileRemoval.h"
 #include "platform/RemoveTree.h"
 #include "platform/SafeTree.h"
@@ -81,6 +82,22 @@ public:
 
 private:
     bool m_anchored;
+};
+
+// The junk clean's removal of items found below a place of its table, as the clean calls it; no
+// administrator rights, so whatever is reported gone went by the plain stage.
+class JunkClean : public ChosenSetRemover {
+public:
+    bool anchoredAtLocation() const override { return true; }
+    RemovalReport remove(const std::string& location, const std::vector<std::string>& chosen) override
+    {
+        fake::installPlatform();
+        RemovalReport report;
+        for (const std::string& item : chosen)
+            report.removed.push_back(
+                FastCleanFileNode::shareInstall()->removeFile(qbytes(location), qbytes(item)));
+        return report;
+    }
 };
 
 // The privileged removal helper, run directly (as whoever runs the tests).
@@ -242,6 +259,10 @@ const std::vector<RemoverRow>& removers()
         {"TwoStageRemovalBelowLocation",
          [] {
              return std::make_unique<TwoStage>(true);
+         }},
+        {"JunkClean",
+         [] {
+             return std::make_unique<JunkClean>();
          }},
         {"LargeFileRemoval",
          [] {

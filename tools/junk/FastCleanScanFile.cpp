@@ -6,17 +6,31 @@
 #include "tools/junk/ScanClaims.h"
 
 #include <QFile>
+#include <QHash>
 #include <QMimeDatabase>
 #include <QSet>
+
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kCategoryCount = 5;
 
 struct Candidate {
-    QByteArray path; // absolute
-    QByteArray name; // last component
+    QByteArray path;       // absolute
+    QByteArray name;       // last component
+    qsizetype anchor = -1; // as TCTreeNode::anchor
 };
+
+// The anchor of a location, counted in its normalized path.
+qsizetype normalizedAnchor(const platform::JunkLocation& l)
+{
+    return ScanClaims::normalized(l.path.left(l.anchor)).size();
+}
 
 QByteArray lastComponent(const QByteArray& path)
 {
@@ -31,8 +45,39 @@ bool isSkipped(const QString& text, const QSet<QString>& runningApps)
     return text.startsWith(QLatin1Char('.')) || runningApps.contains(text);
 }
 
+// Where a location leads when the part after its anchor is reached without following a link:
+// the open folder holding its last component and that component's own status (not followed).
+struct Reached {
+    int parentFd = -1;
+    QByteArray name;
+    struct stat st {};
+    Reached() = default;
+    Reached(const Reached&) = delete;
+    Reached& operator=(const Reached&) = delete;
+    ~Reached()
+    {
+        if (parentFd >= 0)
+            ::close(parentFd);
+    }
+};
+
+bool reachBelowAnchor(const platform::JunkLocation& l, Reached* out)
+{
+    const QByteArray relative = ScanClaims::normalized('/' + l.path.mid(l.anchor)).mid(1);
+    const qsizetype slash = relative.lastIndexOf('/');
+    out->name = relative.mid(slash + 1);
+    if (out->name.isEmpty() || out->name == "." || out->name == "..")
+        return false;
+    out->parentFd = platform::JunkLocations::openFolderBelow(l.path.left(l.anchor),
+                                                             slash < 0 ? QByteArray() : relative.left(slash));
+    return out->parentFd >= 0 &&
+           fstatat(out->parentFd, out->name.constData(), &out->st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 // The candidates of a category, in scan order: every entry of each folder location, each entry a
-// rule picked (unless its name is skipped) and each file a rule names.
+// rule picked (unless its name is skipped) and each file a rule names. What lies after a
+// location's anchor is reached without following a link; a folder there that is a link is an
+// item as the link itself.
 QList<Candidate> gather(const QList<platform::JunkLocation>& locations, const QSet<QString>& runningApps,
                         ScanClaims* claims)
 {
@@ -40,9 +85,14 @@ QList<Candidate> gather(const QList<platform::JunkLocation>& locations, const QS
     for (const platform::JunkLocation& l : locations) {
         if (!l.path.startsWith('/')) // never resolved against the current folder
             continue;
+        const bool anchored = l.anchor > 0 && l.anchor < l.path.size();
+        const qsizetype anchor = anchored ? normalizedAnchor(l) : -1;
+        Reached reached;
+        if (anchored && !reachBelowAnchor(l, &reached))
+            continue; // missing, or reached only through a link
         if (l.kind == platform::JunkLocation::File) {
-            if (platform::JunkLocations::exists(l.path))
-                out.append({ScanClaims::normalized(l.path), lastComponent(l.path)});
+            if (anchored || platform::JunkLocations::exists(l.path))
+                out.append({ScanClaims::normalized(l.path), lastComponent(l.path), anchor});
             continue;
         }
         if (l.kind == platform::JunkLocation::Item) {
@@ -50,22 +100,53 @@ QList<Candidate> gather(const QList<platform::JunkLocation>& locations, const QS
             const QString text = QFile::decodeName(name);
             if (runningApps.contains(text))
                 claims->protect(l.path); // no other rule may take it either
-            if (isSkipped(text, runningApps) || !platform::JunkLocations::exists(l.path))
+            if (isSkipped(text, runningApps) || (!anchored && !platform::JunkLocations::exists(l.path)))
                 continue;
-            out.append({ScanClaims::normalized(l.path), name});
+            out.append({ScanClaims::normalized(l.path), name, anchor});
             continue;
         }
         // A folder location's own text is absolute, so the name tests cannot apply to it; its
         // entries are all items, hidden ones included.
         QList<QByteArray> names;
-        if (!platform::JunkLocations::listFolder(l.path, &names))
+        if (anchored) {
+            if (S_ISLNK(reached.st.st_mode)) {
+                out.append({ScanClaims::normalized(l.path), reached.name, anchor});
+                continue;
+            }
+            const int fd = ::openat(reached.parentFd, reached.name.constData(),
+                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (!platform::JunkLocations::listFolderAt(fd, &names))
+                continue;
+        } else if (!platform::JunkLocations::listFolder(l.path, &names)) {
             continue; // missing, not a folder, unreadable, a dangling link or a loop
+        }
         const QByteArray folder = ScanClaims::normalized(l.path);
         for (const QByteArray& name : names)
-            out.append({platform::JunkLocations::join(folder, name), name});
+            out.append({platform::JunkLocations::join(folder, name), name, anchor});
     }
     return out;
 }
+
+// The path with the links of its folder resolved (the item itself is never followed), as the
+// system names what processes hold. Each folder is resolved once per scan.
+class RealPaths {
+public:
+    QByteArray of(const QByteArray& path)
+    {
+        const qsizetype slash = path.lastIndexOf('/');
+        const QByteArray folder = path.left(slash);
+        auto it = m_folders.constFind(folder);
+        if (it == m_folders.cend()) {
+            char* real = ::realpath(folder.isEmpty() ? "/" : folder.constData(), nullptr);
+            it = m_folders.insert(folder, real ? QByteArray(real) : folder);
+            ::free(real);
+        }
+        return platform::JunkLocations::join(*it, path.mid(slash + 1));
+    }
+
+private:
+    QHash<QByteArray, QByteArray> m_folders;
+};
 
 QString iconFor(const QByteArray& name, TreeSize::Kind kind)
 {
@@ -128,6 +209,9 @@ QList<TCTreeNodePtr> FastCleanScanFile::beginScan()
     runningApps.remove(QString());
 
     ScanClaims claims;
+    for (const QByteArray& path : platform::current().workspace().heldPaths())
+        claims.hold(path);
+    RealPaths realPaths;
     QList<TCTreeNodePtr> result;
     for (int i = 0; i < kCategoryCount; ++i) {
         QList<platform::JunkLocation> locations;
@@ -141,7 +225,9 @@ QList<TCTreeNodePtr> FastCleanScanFile::beginScan()
 
         quint64 total = 0;
         if (!m_beStop.load()) {
-            const QList<Candidate> candidates = gather(locations, runningApps, &claims);
+            QList<Candidate> candidates = gather(locations, runningApps, &claims);
+            // What a running process holds open is in use, whatever the folder is called.
+            candidates.removeIf([&](const Candidate& c) { return claims.hasHeld(realPaths.of(c.path)); });
             QList<QByteArray> paths;
             paths.reserve(candidates.size());
             for (const Candidate& c : candidates)
@@ -154,6 +240,7 @@ QList<TCTreeNodePtr> FastCleanScanFile::beginScan()
                     continue; // gone since it was listed
                 auto item = std::make_shared<TCTreeNode>();
                 item->nativePath = c.path;
+                item->anchor = c.anchor;
                 item->path = QFile::decodeName(c.path);
                 item->title = QFile::decodeName(c.name);
                 item->byte = measured.bytes;

@@ -348,8 +348,12 @@ void FastCleanViewController::runAccessWindow()
 
 void FastCleanViewController::beginScanFile()
 {
-    if (m_scanJob.isRunning())
+    // Busy until the results are on screen. The job's own state will not do: it still runs for a
+    // moment after handing its results over, and a scan started again at once would be dropped.
+    if (m_scanning)
         return;
+    m_scanning = true;
+    m_scanJob.waitForFinished(); // the previous job has handed over: at most its last instructions
     if (getAuthorizationStatus() != platform::JunkCleanup::Granted && CommUti::getSystemVersion() > 1013)
         runAccessWindow(); // it only explains: the scan starts whatever the user did
 
@@ -378,6 +382,7 @@ void FastCleanViewController::beginScanFile()
         QMetaObject::invokeMethod(
             this,
             [this, result] {
+                m_scanning = false;
                 m_allTypeArr = result;
                 addDetailView();
             },
@@ -616,7 +621,11 @@ qint64 FastCleanViewController::removeSelected(QList<TCTreeNodePtr> categories)
             const qint64 size = parsedSize(item);
             const QByteArray path =
                 item->nativePath.isEmpty() ? QFile::encodeName(item->path) : item->nativePath;
-            if (FastCleanFileNode::shareInstall()->removeFile(path)) {
+            // An item found below a place of the table is reached from there without following a
+            // link: whoever can write below it may have swapped a folder for a link since the scan.
+            FastCleanFileNode* remover = FastCleanFileNode::shareInstall();
+            const bool below = item->anchor > 0 && item->anchor < path.size();
+            if (below ? remover->removeFile(path.left(item->anchor), path) : remover->removeFile(path)) {
                 removed.append(item);
                 cleaned += size;
             }

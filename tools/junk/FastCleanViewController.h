@@ -122,6 +122,7 @@ private:
     QString m_pendingPath;
     QTimer m_pathTimer;
 
+    bool m_scanning = false; // from the scan button until the results are shown
     QFuture<void> m_scanJob;
     QFuture<void> m_cleanJob;
     QFuture<void> m_trashJob;

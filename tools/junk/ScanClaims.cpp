@@ -22,6 +22,17 @@ void ScanClaims::protect(const QByteArray& path)
     m_taken.insert(normalized(path));
 }
 
+void ScanClaims::hold(const QByteArray& path)
+{
+    m_held.insert(normalized(path));
+}
+
+bool ScanClaims::hasHeld(const QByteArray& realPath) const
+{
+    const QByteArray p = normalized(realPath);
+    return m_held.count(p) || contains(p, m_held);
+}
+
 bool ScanClaims::coveredBy(const QByteArray& path, const std::set<QByteArray>& set) const
 {
     if (set.count(path))

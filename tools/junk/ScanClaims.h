@@ -13,6 +13,12 @@ public:
     // A path no item may equal, lie in or contain (an application's folder while it runs).
     void protect(const QByteArray& path);
 
+    // A path a running process holds open. hasHeld tells whether a real path (no link in it)
+    // equals or contains one: such an item is in use and never listed. A held path inside a
+    // listed folder does not keep the folder's other items from being listed.
+    void hold(const QByteArray& path);
+    bool hasHeld(const QByteArray& realPath) const;
+
     // Takes the candidates of one category (absolute paths, in scan order) and returns the
     // indices of those it keeps, in scan order. Within the category the outermost of nested
     // candidates wins and the first of equal ones. A candidate is dropped when it equals or lies
@@ -29,4 +35,5 @@ private:
 
     std::set<QByteArray> m_taken;   // earlier categories, and protected paths
     std::set<QByteArray> m_current; // the category being taken
+    std::set<QByteArray> m_held;
 };

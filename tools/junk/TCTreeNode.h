@@ -28,6 +28,9 @@ public:
 
     // Exact bytes of path: what file operations and exact output use (a name need not be UTF-8).
     QByteArray nativePath;
+    // Item: how many leading bytes of nativePath name the place of the table it was found below;
+    // the folders after it were reached without following a link. -1: its folder is that place.
+    qsizetype anchor = -1;
     // The exact byte count that size rounds (category: the sum of its items).
     quint64 byte = 0;
     int count = 0;                                  // category: number of items

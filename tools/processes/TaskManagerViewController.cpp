@@ -2,6 +2,7 @@
 
 #include "app/GuiUtils.h"
 #include "app/Log.h"
+#include "app/WorkPool.h"
 #include "monitor/GetSystemInfo.h"
 #include "platform/Platform.h"
 #include "tools/disk/CSMARTAttribute.h"
@@ -179,7 +180,8 @@ void TaskManagerViewController::getAllProcess(bool onlyWhenCountChanged)
         return;
     }
     m_listStepOnlyWhenCountChanged = onlyWhenCountChanged;
-    m_listStep.setFuture(QtConcurrent::run([] { return platform::current().workspace().launchedApplications(); }));
+    m_listStep.setFuture(
+        QtConcurrent::run(longWorkPool(), [] { return platform::current().workspace().launchedApplications(); }));
 }
 
 void TaskManagerViewController::applyApplications(const QList<platform::RunningApp>& apps, bool onlyWhenCountChanged)
@@ -282,7 +284,7 @@ void TaskManagerViewController::updateSysStat()
     if (m_cpuStep.isRunning())
         return; // the previous step is still out; its hand-over measures memory too
     SSCpuMonitor* monitor = &m_cpuMonitor;
-    m_cpuStep.setFuture(QtConcurrent::run([monitor] { return monitor->monitorCPU(); }));
+    m_cpuStep.setFuture(QtConcurrent::run(longWorkPool(), [monitor] { return monitor->monitorCPU(); }));
 }
 
 void TaskManagerViewController::finishCpuStep()
