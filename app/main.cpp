@@ -80,6 +80,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("BrindleMac"));
     QCoreApplication::setOrganizationName(QStringLiteral("BrindleMac"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BRINDLE_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.brindlemac.BrindleMac"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(new AppStyle);
 

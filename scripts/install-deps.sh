@@ -10,6 +10,7 @@ packages=(
     fonts-wqy-microhei
     pkexec
     xvfb xauth trayer xdotool
+    desktop-file-utils appstream file
 )
 
 missing=()
