@@ -13,6 +13,7 @@
 #include "monitor/StatusBarView.h"
 #include "monitor/StatusView.h"
 #include "platform/PlatformFactory.h"
+#include "platform/QuitOnSignals.h"
 #include "widgets/AppStyle.h"
 
 #include <QTimer>
@@ -83,6 +84,7 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("org.brindlemac.BrindleMac"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(new AppStyle);
+    platform::QuitOnSignals quitOnSignals; // SIGTERM, SIGINT, SIGHUP: as the quit menu
 
     auto platform = platform::makePlatformFromArguments(app.arguments(), &error);
     if (!platform) {

@@ -8,6 +8,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 namespace platform {
 namespace {
 
@@ -83,6 +87,9 @@ PortalAppearanceWatcher::PortalAppearanceWatcher(QObject* parent) : AppearanceWa
         m_monitor->readAllStandardOutput();
         emit changed();
     });
+    // It lives as long as we do, even when we are killed outright. Started from the main thread,
+    // which lives to the end: the death signal follows the thread that started the child.
+    m_monitor->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_monitor->start(gsettings, {QStringLiteral("monitor"), QStringLiteral("org.gnome.desktop.interface"), kKey});
 }
 
