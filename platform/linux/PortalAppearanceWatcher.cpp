@@ -11,6 +11,7 @@
 #include <csignal>
 
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -89,7 +90,12 @@ PortalAppearanceWatcher::PortalAppearanceWatcher(QObject* parent) : AppearanceWa
     });
     // It lives as long as we do, even when we are killed outright. Started from the main thread,
     // which lives to the end: the death signal follows the thread that started the child.
-    m_monitor->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    const pid_t self = getpid();
+    m_monitor->setChildProcessModifier([self] {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != self) // we died before the request was in place
+            raise(SIGTERM);
+    });
     m_monitor->start(gsettings, {QStringLiteral("monitor"), QStringLiteral("org.gnome.desktop.interface"), kKey});
 }
 

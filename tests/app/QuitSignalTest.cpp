@@ -1,5 +1,6 @@
 // The running app asked to stop by the session or a terminal (SIGTERM, SIGHUP, SIGINT) ends as its
-// quit menu ends it: through the event loop, with a normal exit.
+// quit menu ends it: through the event loop, with a normal exit. Killed outright, it takes its
+// long-lived children with it.
 
 #include "tests/support/AppEnvironment.h"
 
@@ -28,16 +29,19 @@ bool inSignalSet(qint64 pid, const QByteArray& set, int signo)
 }
 
 // The app, started offscreen in a home of its own with SIGHUP either at its default or ignored
-// (as nohup starts it); always ended.
+// (as nohup starts it), commands looked up in commandDir first; always ended.
 struct App {
     QTemporaryDir home;
     QProcess process;
 
-    explicit App(bool hangupIgnored)
+    explicit App(bool hangupIgnored, const QString& commandDir = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         fake::isolateAppEnvironment(&env, home.path());
+        if (!commandDir.isEmpty())
+            env.insert(QStringLiteral("PATH"),
+                       commandDir + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
         process.setProcessEnvironment(env);
         process.setChildProcessModifier([hangupIgnored] {
             signal(SIGTERM, SIG_DFL);
@@ -89,6 +93,54 @@ TEST(QuitOnSignals, AHangupIgnoredByTheStarterStaysIgnored)
     ASSERT_TRUE(app.catches(SIGTERM)); // the last one the app sets
     EXPECT_TRUE(inSignalSet(app.pid(), "SigIgn", SIGHUP));
     EXPECT_FALSE(inSignalSet(app.pid(), "SigCgt", SIGHUP));
+}
+
+// Whether pid has ended: gone, or a zombie nobody reaped yet.
+bool ended(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+TEST(QuitOnSignals, TheAppearanceMonitorEndsWhenTheAppIsKilled)
+{
+    // No session bus: the app watches the desktop's appearance through `gsettings monitor`.
+    QTemporaryDir bin;
+    const QString pidFile = bin.filePath(QStringLiteral("monitor.pid"));
+    QFile script(bin.filePath(QStringLiteral("gsettings")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\n"
+                                "[ \"$1\" = monitor ] || { echo \"'default'\"; exit 0; }\n"
+                                "echo $$ > '%1.tmp' && mv '%1.tmp' '%1'\n"
+                                "exec sleep 600\n")
+                     .arg(pidFile)
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    App app(false, bin.path());
+    ASSERT_TRUE(app.process.waitForStarted(10000));
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(pidFile) && clock.elapsed() < 60000)
+        QThread::msleep(20);
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the app never started its appearance monitor";
+    const qint64 monitor = file.readAll().trimmed().toLongLong();
+    ASSERT_GT(monitor, 0);
+
+    app.process.kill();
+    ASSERT_TRUE(app.process.waitForFinished(10000));
+    clock.restart();
+    while (!ended(monitor) && clock.elapsed() < 60000)
+        QThread::msleep(20);
+    const bool monitorEnded = ended(monitor);
+    if (!monitorEnded)
+        ::kill(pid_t(monitor), SIGKILL);
+    EXPECT_TRUE(monitorEnded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, QuitOnSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
