@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench screenshot clean
+.PHONY: all deps configure build run test bench screenshot package clean
 
 all: build
 
@@ -29,6 +29,10 @@ bench: build
 
 screenshot: build
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/brindlemac --tool 0 --screenshot docs/main-window.png
+
+# The Debian package, in $(BUILD_DIR): install it with `apt install ./$(BUILD_DIR)/brindlemac_*.deb`.
+package: build
+	@cmake --build $(BUILD_DIR) --target package
 
 clean:
 	@rm -rf $(BUILD_DIR)

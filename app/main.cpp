@@ -13,6 +13,7 @@
 #include "monitor/StatusBarView.h"
 #include "monitor/StatusView.h"
 #include "platform/PlatformFactory.h"
+#include "platform/QuitOnSignals.h"
 #include "widgets/AppStyle.h"
 
 #include <QTimer>
@@ -80,8 +81,10 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("BrindleMac"));
     QCoreApplication::setOrganizationName(QStringLiteral("BrindleMac"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BRINDLE_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.brindlemac.BrindleMac"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(new AppStyle);
+    platform::QuitOnSignals quitOnSignals; // SIGTERM, SIGINT, SIGHUP: as the quit menu
 
     auto platform = platform::makePlatformFromArguments(app.arguments(), &error);
     if (!platform) {

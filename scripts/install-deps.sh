@@ -12,6 +12,7 @@ packages=(
     xvfb xauth trayer xdotool
     libglib2.0-bin dbus
     pulseaudio-utils pulseaudio
+    desktop-file-utils appstream file
 )
 
 missing=()

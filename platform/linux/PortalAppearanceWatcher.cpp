@@ -10,7 +10,9 @@
 #include <QStandardPaths>
 
 #include <csignal>
+
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -91,8 +93,14 @@ PortalAppearanceWatcher::PortalAppearanceWatcher(QObject* parent) : AppearanceWa
         m_monitor->readAllStandardOutput();
         emit changed();
     });
-    // The monitor never outlives the program, however the program ends.
-    m_monitor->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    // It lives as long as we do, even when we are killed outright. Started from the main thread,
+    // which lives to the end: the death signal follows the thread that started the child.
+    const pid_t self = getpid();
+    m_monitor->setChildProcessModifier([self] {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != self) // we died before the request was in place
+            raise(SIGTERM);
+    });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &PortalAppearanceWatcher::stopMonitor);
     m_monitor->start(gsettings, {QStringLiteral("monitor"), QStringLiteral("org.gnome.desktop.interface"), kKey});
 }

@@ -2,7 +2,7 @@
 // user would, a click on its icon opens the quick panel. Skipped when no X server or tray host
 // can be started here.
 
-#include "tests/support/FakePlatform.h"
+#include "tests/support/AppEnvironment.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -82,12 +82,7 @@ TEST(RealTray, AClickOnTheTrayIconOpensTheQuickPanel)
 
     QTemporaryDir home;
     QProcessEnvironment appEnv = env;
-    appEnv.insert(QStringLiteral("HOME"), home.path());
-    appEnv.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
-    appEnv.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
-    appEnv.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
-    appEnv.insert(QStringLiteral("BRINDLE_RESOURCE_DIR"), fake::isolatedResourceDir());
-    appEnv.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // never the real desktop's settings
+    fake::isolateAppEnvironment(&appEnv, home.path());
     Child app;
     app.process.setProcessEnvironment(appEnv);
     app.process.setProcessChannelMode(QProcess::MergedChannels);
