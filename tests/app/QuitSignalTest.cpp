@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -34,11 +36,14 @@ struct App {
     QTemporaryDir home;
     QProcess process;
 
-    explicit App(bool hangupIgnored, const QString& commandDir = QString())
+    explicit App(bool hangupIgnored, const QString& commandDir = QString(),
+                 const QString& busAddress = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         fake::isolateAppEnvironment(&env, home.path());
+        if (!busAddress.isEmpty())
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
         if (!commandDir.isEmpty())
             env.insert(QStringLiteral("PATH"),
                        commandDir + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
@@ -107,7 +112,24 @@ bool ended(qint64 pid)
 
 TEST(QuitOnSignals, TheAppearanceMonitorEndsWhenTheAppIsKilled)
 {
-    // No session bus: the app watches the desktop's appearance through `gsettings monitor`.
+    // A private session bus without the desktop portal: the app watches the desktop's appearance
+    // through `gsettings monitor`.
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (daemon.isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    QProcess bus;
+    bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                       QStringLiteral("--print-address=1")});
+    ASSERT_TRUE(bus.waitForStarted());
+    auto endBus = qScopeGuard([&bus] {
+        bus.kill();
+        bus.waitForFinished();
+    });
+    QByteArray address;
+    while (!address.contains('\n') && bus.waitForReadyRead(10000))
+        address += bus.readAllStandardOutput();
+    ASSERT_TRUE(address.contains('\n'));
+
     QTemporaryDir bin;
     const QString pidFile = bin.filePath(QStringLiteral("monitor.pid"));
     QFile script(bin.filePath(QStringLiteral("gsettings")));
@@ -121,7 +143,7 @@ TEST(QuitOnSignals, TheAppearanceMonitorEndsWhenTheAppIsKilled)
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    App app(false, bin.path());
+    App app(false, bin.path(), QString::fromUtf8(address.trimmed()));
     ASSERT_TRUE(app.process.waitForStarted(10000));
     QElapsedTimer clock;
     clock.start();
