@@ -8,6 +8,7 @@
 #include "tools/disk/CSMARTAttribute.h"
 #include "widgets/ImageLib.h"
 #include "widgets/SelectAllButton.h"
+#include "widgets/ListTable.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -100,30 +101,13 @@ QWidget* TaskManagerViewController::buildView(QWidget* parent)
     m_table = new QTableView(view);
     m_table->setObjectName(QStringLiteral("processTable"));
     m_table->setModel(m_model);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setShowGrid(false);
-    m_table->setFocusPolicy(Qt::NoFocus);
-    m_table->setAlternatingRowColors(true);
-    m_table->setIconSize(QSize(20, 20));
-    m_table->setFont(pixelFont(13));
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(32);
+    setUpListTable(m_table, 32);
     QHeaderView* header = m_table->horizontalHeader();
-    header->setFont(pixelFont(12));
-    header->setHighlightSections(false);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setSectionResizeMode(TaskManagerModel::ChcekBox, QHeaderView::Fixed);
     header->resizeSection(TaskManagerModel::ChcekBox, 40);
     header->setSectionResizeMode(TaskManagerModel::Name, QHeaderView::Stretch);
     header->setSectionResizeMode(TaskManagerModel::Size, QHeaderView::Fixed);
     header->resizeSection(TaskManagerModel::Size, 140);
-    m_table->setStyleSheet(QStringLiteral("QTableView { border: 1px solid rgb(225,225,225); color: rgb(68,68,68);"
-                                          " alternate-background-color: rgb(248,248,248); }"
-                                          "QTableView::item:selected { background: rgb(232,245,231); color: rgb(68,68,68); }"
-                                          "QHeaderView::section { background: white; border: none;"
-                                          " border-bottom: 1px solid rgb(225,225,225); color: rgb(102,102,102); padding: 4px; }"));
     // The select-all box sits on the check-box column's header.
     m_selectAll = new SelectAllButton(header);
     m_selectAll->setObjectName(QStringLiteral("selectAllButton"));

@@ -5,6 +5,7 @@
 #include "tools/shredder/FileChooserPanel.h"
 #include "tools/startup/StartupItemsModel.h"
 #include "widgets/ImageButton.h"
+#include "widgets/ListTable.h"
 #include "widgets/SelectAllButton.h"
 
 #include <QHBoxLayout>
@@ -75,37 +76,19 @@ QWidget* StartupItemsViewController::buildView(QWidget* parent)
     m_table = new QTableView(view);
     m_table->setObjectName(QStringLiteral("loginItemsTable"));
     m_table->setModel(m_model);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUpListTable(m_table, 34);
     m_table->setDragEnabled(false);
     m_table->setAcceptDrops(false);
-    m_table->setShowGrid(false);
-    m_table->setFocusPolicy(Qt::NoFocus);
-    m_table->setAlternatingRowColors(true);
     m_table->setWordWrap(false);
     m_table->setTextElideMode(Qt::ElideMiddle);
-    m_table->setIconSize(QSize(20, 20));
-    m_table->setFont(pixelFont(13));
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(34);
     QHeaderView* header = m_table->horizontalHeader();
-    header->setFont(pixelFont(12));
     header->setFixedHeight(28);
     header->setSectionsClickable(false);
-    header->setHighlightSections(false);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionResizeMode(StartupItemsModel::Name, QHeaderView::Stretch);
     header->resizeSection(StartupItemsModel::Kind, 110);
     header->resizeSection(StartupItemsModel::Hide, 44);
     header->resizeSection(StartupItemsModel::Remove, 80);
-    m_table->setStyleSheet(QStringLiteral(
-        "QTableView { border: 1px solid rgb(225,225,225); color: rgb(68,68,68);"
-        " alternate-background-color: rgb(248,248,248); }"
-        "QTableView::item:selected { background: rgb(232,245,231); color: rgb(68,68,68); }"
-        "QHeaderView::section { background: white; border: none;"
-        " border-bottom: 1px solid rgb(225,225,225); color: rgb(102,102,102); padding: 4px; }"));
     m_selectAll = new SelectAllButton(header);
     m_selectAll->setObjectName(QStringLiteral("selectAllButton"));
     connect(header, &QHeaderView::sectionResized, this, &StartupItemsViewController::placeSelectAllButton);
