@@ -4,6 +4,7 @@
 #include "platform/macos/MacPlatform.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -134,12 +135,18 @@ TEST_F(MacCleanupTest, FullDiskAccessIsReadThroughTheSafariFolder)
         EXPECT_EQ(cleanup().fullDiskAccessStatus(), platform::JunkCleanup::Granted);
         EXPECT_TRUE(log.contains("paths : (History.db)"));
     }
-    if (geteuid() != 0) { // the administrator can list anything
-        QFile::setPermissions(home + "/Library/Safari", QFileDevice::Permissions());
-        EXPECT_EQ(cleanup().fullDiskAccessStatus(), platform::JunkCleanup::Denied);
-        QFile::setPermissions(home + "/Library/Safari",
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+}
+
+// Run as an ordinary user even when the suite runs as root: the administrator can list anything.
+TEST_F(MacCleanupTest, ASafariFolderThatCannotBeListedMeansNoAccess)
+{
+    if (Unprivileged::rerunAsNobody())
+        return;
+    TestEnv::writeFile(home + "/Library/Safari/History.db", "");
+    QFile::setPermissions(home + "/Library/Safari", QFileDevice::Permissions());
+    EXPECT_EQ(cleanup().fullDiskAccessStatus(), platform::JunkCleanup::Denied);
+    QFile::setPermissions(home + "/Library/Safari",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(MacCleanupTest, TheTrashIsEmptiedByTheFixedRmCommandThroughTheTrashRunner)
