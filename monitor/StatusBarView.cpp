@@ -113,6 +113,13 @@ void StatusBarView::mouseInSelf(bool inside)
 void StatusBarView::mouseInWindow(bool inside)
 {
     m_isInWindow = inside;
+    // Over the panel the pointer is not over the icon: no need to ask where it is.
+    if (inside) {
+        m_pointerPoll.stop();
+        m_isInSelf = false;
+    } else if (!m_isHiddenWindow) {
+        m_pointerPoll.start();
+    }
     later([this] { check(); });
 }
 

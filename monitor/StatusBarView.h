@@ -2,7 +2,8 @@
 // The status item's side of the quick panel: a click opens a new panel under the tray icon (or
 // closes the one showing); the panel hides 1 second after the pointer has left both the icon
 // and the panel, and when it loses the focus. The tray gives no hover events, so while the panel
-// shows, the pointer's place over the icon is polled; nothing runs while it is hidden. UI thread.
+// shows and the pointer is not over it, the pointer's place over the icon is polled; nothing runs
+// while the panel is hidden. UI thread.
 
 #include <QObject>
 #include <QPoint>

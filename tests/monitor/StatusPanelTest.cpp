@@ -502,7 +502,8 @@ TEST(PulseAudio, ARealNullSinkIsReadSetAndMuted)
             p.waitForFinished(5000);
         }
     } stop{daemon};
-    for (int i = 0; i < 100 && !QFileInfo::exists(socket) && daemon.state() == QProcess::Running; ++i)
+    daemon.waitForStarted(5000);
+    for (int i = 0; i < 200 && !QFileInfo::exists(socket) && daemon.state() == QProcess::Running; ++i)
         QThread::msleep(50);
     if (!QFileInfo::exists(socket))
         GTEST_SKIP() << "the sound server did not start";
