@@ -183,8 +183,9 @@ TEST_F(UninstallScreenTest, SizesAreMeasuredOffTheUiThreadOncePerRecord)
     const QModelIndex cell = screen->model()->index(0, UninstallTableModel::Size);
     EXPECT_EQ(screen->model()->data(cell, Qt::DisplayRole).toString(), "0KB");
     EXPECT_TRUE(item->bIsGetSize);
-    if (filled.isEmpty())
+    if (filled.isEmpty()) {
         ASSERT_TRUE(filled.wait(10000));
+    }
     EXPECT_EQ(item->size, "2.50 MB");
     screen->model()->data(cell, Qt::DisplayRole);
     QCoreApplication::processEvents();
