@@ -310,3 +310,31 @@ TEST_F(ScreenTest, SelectAllAndCategoriesAreBlockedWhileARemovalRuns)
     EXPECT_TRUE(screen->allSelectNumArr().isEmpty());
     EXPECT_EQ(screen->allTreeNode()->numberOfChildren(), 0); // one copy of each group is left
 }
+
+// A link directly inside the searched folder is walked, so a copy outside can be listed through it;
+// removal reaches each copy from the searched folder without following a link, so that copy stays.
+TEST_F(ScreenTest, ACopyListedThroughALinkInsideTheSearchedFolderIsNeverRemovedThroughIt)
+{
+    QTemporaryDir outside;
+    const QString kept = put(outside.path(), "shared/x.bin", "same bytes, three places");
+    put(root(), "a/x.bin", "same bytes, three places");
+    put(root(), "b/x.bin", "same bytes, three places");
+    ASSERT_TRUE(QFile::link(outside.path() + "/shared", root() + "/lnk"));
+    search(root());
+    screen->segmentSelect(0);
+    TreeNode::Ptr throughLink;
+    for (const TreeNode::Ptr& group : screen->allTreeNode()->children())
+        for (const TreeNode::Ptr& leaf : group->children())
+            if (d(leaf)->rawPath.contains("/lnk/"))
+                throughLink = leaf;
+    if (!throughLink)
+        GTEST_SKIP() << "the walk did not list the linked copy";
+    screen->clickCheckbox(throughLink);
+    ASSERT_EQ(screen->allSelectNumArr().size(), 1);
+    screen->removeBtnClicked();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isRemoving(); }, 20000));
+
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_TRUE(QFileInfo(root() + "/lnk").isSymLink());
+    EXPECT_EQ(messages, QStringList{"某些需要管理员权限的文件无法删除！"});
+}
