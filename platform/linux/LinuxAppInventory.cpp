@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 #include "platform/linux/DesktopEntry.h"
 #include "platform/linux/DpkgDatabase.h"
+#include "platform/linux/PackageKitClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,6 +86,12 @@ QString snapVersion(const QString& yamlPath)
     return {};
 }
 
+// Never empty and never read as an option.
+bool isSafePackageName(const QString& name)
+{
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('-'));
+}
+
 } // namespace
 
 LinuxAppInventory::Roots LinuxAppInventory::Roots::fromEnvironment()
@@ -104,6 +111,7 @@ LinuxAppInventory::Roots LinuxAppInventory::Roots::below(const QString& root)
     r.snapd = root + QStringLiteral("/var/lib/snapd");
     r.snapMount = root + QStringLiteral("/snap");
     r.placedSystemFolders = {root + QStringLiteral("/opt")};
+    r.packageKit = false;
     return r;
 }
 
@@ -545,6 +553,25 @@ bool LinuxAppInventory::removeWithInstaller(const InstalledItem& item, QString* 
     QStringList argv;
     switch (item.installer) {
     case Installer::Deb: {
+        if (isSafePackageName(item.package) && m_roots.packageKit) {
+            const PackageKitClient packageKit(m_roots.systemBusAddress);
+            // PackageKit is told never to take other packages; a removal that takes some (the user
+            // saw them in the confirmation and ticked the record) goes to apt-get as confirmed.
+            bool known = false;
+            if (packageKit.isAvailable() && removalTakesAlso(item, &known).isEmpty() && known) {
+                QString why;
+                switch (packageKit.removePackage(item.package, &why)) {
+                case PackageKitClient::Outcome::Removed:
+                    return true;
+                case PackageKitClient::Outcome::Failed:
+                    if (error)
+                        *error = why;
+                    return false;
+                case PackageKitClient::Outcome::Unavailable:
+                    break;
+                }
+            }
+        }
         const QString aptGet = m_platform.commands().findExecutable(QStringLiteral("apt-get"));
         if (aptGet.isEmpty()) {
             if (error)
@@ -570,7 +597,7 @@ bool LinuxAppInventory::removeWithInstaller(const InstalledItem& item, QString* 
     case Installer::None:
         return AppInventory::removeWithInstaller(item, error);
     }
-    if (item.package.isEmpty() || item.package.startsWith(QLatin1Char('-'))) {
+    if (!isSafePackageName(item.package)) {
         if (error)
             *error = QStringLiteral("no package name");
         return false;

@@ -8,8 +8,9 @@
 // - widgets: GNOME Shell extensions and Plasma widgets the user installed;
 // - plug-ins: the per-user plug-in folders (docs/uninstaller.md has the lists);
 // - related files: the user's XDG folders, ~/.var/app, ~/snap, the autostart folder;
-// - removal: Debian packages by "pkexec apt-get remove --yes -- PKG" after an "apt-get -s"
-//   simulation, Flatpaks by "flatpak uninstall --noninteractive", Snaps by "snap remove".
+// - removal: Debian packages through PackageKit when its service is on the system bus, otherwise
+//   by "pkexec apt-get remove --yes -- PKG" (after an "apt-get -s" simulation either way), Flatpaks
+//   by "flatpak uninstall --noninteractive", Snaps by "snap remove".
 // Commands run as argument vectors found through the platform's command path; nothing reaches a
 // shell.
 
@@ -29,6 +30,10 @@ public:
         QString snapd = QStringLiteral("/var/lib/snapd");
         QString snapMount = QStringLiteral("/snap");
         QStringList placedSystemFolders{QStringLiteral("/opt")};
+        // Where PackageKit is asked: the machine's system bus when the address is empty; fixtures
+        // leave PackageKit out unless they give a bus of their own.
+        bool packageKit = true;
+        QString systemBusAddress;
         static Roots fromEnvironment();
         // Every system folder below root (a fixture): root/usr/share, root/var/lib/dpkg, ...
         static Roots below(const QString& root);

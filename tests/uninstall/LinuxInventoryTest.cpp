@@ -9,6 +9,7 @@
 #include "platform/linux/LinuxAppInventory.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/TestEnv.h"
+#include "tests/toggles/PrivateBus.h"
 #include "tools/uninstall/RelatedAppFilesScanner.h"
 #include "tools/uninstall/UninstallRemover.h"
 
@@ -17,6 +18,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -185,7 +188,7 @@ TEST_F(LinuxInventoryTest, DesktopEntriesParseLeniently)
 {
     const auto e =
         *platform::DesktopEntry::parse("# c\n[Other]\nName=No\n[Desktop Entry]\nName=Yes\nName[zh]=是\n"
-                                      "Type=Application\nExec=env A=1 B=2 \"/opt/my app/run\" --x %U\n");
+                                       "Type=Application\nExec=env A=1 B=2 \"/opt/my app/run\" --x %U\n");
     EXPECT_EQ(e.string("Name"), "Yes");
     EXPECT_EQ(e.localized("Name", {"zh_CN", "zh"}), "是");
     EXPECT_EQ(e.program(), "/opt/my app/run");
@@ -361,6 +364,85 @@ TEST_F(LinuxInventoryTest, TheRemoverUsesTheInstallerForPackagesAndRefusesBaseFo
     EXPECT_FALSE(QFileInfo::exists(cache));
     EXPECT_TRUE(capture.contains("--refuse to remove protected folder ---::" + home + "/.config"));
     EXPECT_EQ(calls(), QStringList{"snap|remove|--|firefox"});
+}
+
+// With PackageKit on the bus a package goes through it alone (by the id it resolves to, no other
+// package allowed to go); without it, or when the removal takes other packages the user saw, the
+// confirmed apt-get path runs.
+TEST_F(LinuxInventoryTest, DebianPackagesGoThroughPackageKitWhenItIsOnTheBus)
+{
+    struct Case {
+        const char* label;
+        std::optional<QStringList> service; // the fake PackageKit's flags; none: not on the bus
+        const char* app;
+        bool removed;
+        QStringList packageKitCalls;
+        QStringList commands; // pkexec is left out of the expectation: it is not used as root
+        QString logLine;
+    };
+    const QStringList geditThroughPackageKit{"Resolve 4 gedit",
+                                             "RemovePackages 0 gedit;1.0;amd64;installed:debian false false"};
+    const QList<Case> cases{
+        {"PackageKit removes it",
+         QStringList{},
+         "文本编辑器",
+         true,
+         geditThroughPackageKit,
+         {"apt-get|-s|remove|--|gedit"},
+         {}},
+        {"PackageKit refuses",
+         QStringList{"--fail"},
+         "文本编辑器",
+         false,
+         geditThroughPackageKit,
+         {"apt-get|-s|remove|--|gedit"},
+         "--uninstall package error ---::gedit fake: removal refused"},
+        {"no PackageKit", std::nullopt, "文本编辑器", true, {}, {"apt-get|remove|--yes|--|gedit"}, {}},
+        {"takes other packages",
+         QStringList{},
+         "Kate",
+         true,
+         {},
+         {"apt-get|-s|remove|--|kate", "apt-get|remove|--yes|--|kate"},
+         {}},
+    };
+    populate();
+    QDir().mkpath(m_dir.path() + "/sim");
+    TestEnv::writeFile(m_dir.path() + "/sim/kate", "Remv kate [22.12]\nRemv kate-plugins [22.12]\n");
+    const QList<AMAppItemPtr> items = walk(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir busDir;
+        PrivateBus bus(busDir.path());
+        ASSERT_FALSE(bus.address().isEmpty());
+        if (c.service) {
+            ASSERT_TRUE(bus.startServices(*c.service));
+        }
+        platform::LinuxAppInventory::Roots withBus = roots;
+        withBus.packageKit = true;
+        withBus.systemBusAddress = bus.address();
+        platform::Platform& p = platform::current();
+        p.setAppInventory(std::make_unique<platform::LinuxAppInventory>(p, withBus));
+        QFile::remove(log);
+        Log::Capture capture;
+
+        // Through the remover, whose thread waits for PackageKit's signals.
+        Recorder recorder;
+        UninstallRemover remover;
+        remover.setDelegate(&recorder);
+        remover.executeDelete({named(items, c.app)});
+        remover.waitForDone();
+        EXPECT_EQ(recorder.reports, QStringList{(c.removed ? "ok " : "fail ") + named(items, c.app)->path()});
+        if (c.service) {
+            EXPECT_EQ(bus.calls(), c.packageKitCalls);
+        }
+        QStringList commands = calls();
+        commands.removeIf([](const QString& line) { return line.startsWith("pkexec|"); });
+        EXPECT_EQ(commands, c.commands);
+        if (!c.logLine.isEmpty()) {
+            EXPECT_TRUE(capture.contains(c.logLine)) << capture.lines().join('\n').toStdString();
+        }
+    }
 }
 
 } // namespace
