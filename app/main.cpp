@@ -9,6 +9,7 @@
 #include "app/LeftViewCtl.h"
 #include "app/MainWindow.h"
 #include "app/MyNSApplication.h"
+#include "app/QtChinese.h"
 #include "app/ViewMan.h"
 #include "monitor/StatusBarView.h"
 #include "monitor/StatusView.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("org.brindlemac.BrindleMac"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(new AppStyle);
+    installQtChineseTranslations();
     platform::QuitOnSignals quitOnSignals; // SIGTERM, SIGINT, SIGHUP: as the quit menu
 
     auto platform = platform::makePlatformFromArguments(app.arguments(), &error);

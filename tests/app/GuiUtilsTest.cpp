@@ -1,6 +1,11 @@
 #include "app/GuiUtils.h"
 #include "widgets/ImageLib.h"
 
+#include "app/QtChinese.h"
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,3 +50,15 @@ TEST(ImageLib, NamesWithScaleAndExtensionFindTheSameArtwork)
 }
 
 } // namespace
+
+TEST(QtChinese, QtsOwnTextsAreSimplifiedChinese)
+{
+    QTranslator* translator = installQtChineseTranslations();
+    if (!translator)
+        GTEST_SKIP() << "Qt's Simplified-Chinese translations are not installed";
+    QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Save)->text(), QStringLiteral("保存"));
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+}
