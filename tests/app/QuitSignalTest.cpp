@@ -3,12 +3,11 @@
 // long-lived children with it.
 
 #include "tests/support/AppEnvironment.h"
+#include "tests/support/PrivateBus.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -114,21 +113,10 @@ TEST(QuitOnSignals, TheAppearanceMonitorEndsWhenTheAppIsKilled)
 {
     // A private session bus without the desktop portal: the app watches the desktop's appearance
     // through `gsettings monitor`.
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty())
-        GTEST_SKIP() << "dbus-daemon is not installed";
-    QProcess bus;
-    bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                       QStringLiteral("--print-address=1")});
-    ASSERT_TRUE(bus.waitForStarted());
-    auto endBus = qScopeGuard([&bus] {
-        bus.kill();
-        bus.waitForFinished();
-    });
-    QByteArray address;
-    while (!address.contains('\n') && bus.waitForReadyRead(10000))
-        address += bus.readAllStandardOutput();
-    ASSERT_TRUE(address.contains('\n'));
+    QTemporaryDir busDir;
+    PrivateBus bus(busDir.path());
+    if (bus.address().isEmpty())
+        GTEST_SKIP() << "no private session bus could be started (dbus-daemon)";
 
     QTemporaryDir bin;
     const QString pidFile = bin.filePath(QStringLiteral("monitor.pid"));
@@ -143,7 +131,7 @@ TEST(QuitOnSignals, TheAppearanceMonitorEndsWhenTheAppIsKilled)
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    App app(false, bin.path(), QString::fromUtf8(address.trimmed()));
+    App app(false, bin.path(), bus.address());
     ASSERT_TRUE(app.process.waitForStarted(10000));
     QElapsedTimer clock;
     clock.start();

@@ -1,13 +1,12 @@
 // The screenshot option, run as the user would run it.
 
 #include "tests/support/FakePlatform.h"
+#include "tests/support/PrivateBus.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -88,7 +87,10 @@ AppRun runApp(const QStringList& args, const FakeGsettings* gsettings = nullptr,
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardError()};
 }
 
-bool greenish(QRgb c) { return qGreen(c) > qRed(c) + 20 && qGreen(c) > qBlue(c) + 20; }
+bool greenish(QRgb c)
+{
+    return qGreen(c) > qRed(c) + 20 && qGreen(c) > qBlue(c) + 20;
+}
 
 // Whether the navigation row at y has green in it (the selected cell's icon, title and background).
 bool rowIsSelected(const QImage& img, int y)
@@ -138,25 +140,15 @@ TEST(Screenshot, WatchesNoDesktopSettingsWithoutASessionBus)
 TEST(Screenshot, EndsItsSettingsMonitorOnExit)
 {
     // A private session bus without the desktop portal: the watcher falls back to gsettings.
-    const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
-    if (daemon.isEmpty())
-        GTEST_SKIP() << "dbus-daemon is not installed";
-    QProcess bus;
-    bus.start(daemon, {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-    ASSERT_TRUE(bus.waitForStarted());
-    auto endBus = qScopeGuard([&bus] {
-        bus.kill();
-        bus.waitForFinished();
-    });
-    QByteArray address;
-    while (!address.contains('\n') && bus.waitForReadyRead(10000))
-        address += bus.readAllStandardOutput();
-    ASSERT_TRUE(address.contains('\n')) << bus.readAllStandardError().toStdString();
+    QTemporaryDir busDir;
+    PrivateBus bus(busDir.path());
+    if (bus.address().isEmpty())
+        GTEST_SKIP() << "no private session bus could be started (dbus-daemon)";
 
     QTemporaryDir dir;
     FakeGsettings gsettings;
-    const AppRun r = runApp({"--tool", "0", "--screenshot", dir.filePath("x.png")}, &gsettings,
-                            QString::fromUtf8(address.trimmed()));
+    const AppRun r =
+        runApp({"--tool", "0", "--screenshot", dir.filePath("x.png")}, &gsettings, bus.address());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(gsettings.recordedCalls().contains("monitor org.gnome.desktop.interface color-scheme"))
         << gsettings.recordedCalls().join('|').toStdString();

@@ -2,7 +2,7 @@
 // own config folder with schemas compiled for the test (never the user's dconf), the desktop's
 // D-Bus services faked on a private bus, and our nshift and blueutil helpers.
 
-#include "PrivateBus.h"
+#include "tests/support/PrivateBus.h"
 
 #include "app/StringMessage.h"
 #include "platform/linux/LinuxSystemSwitches.h"
@@ -121,7 +121,8 @@ protected:
         qputenv("BRINDLE_RFKILL_ROOT", QFile::encodeName(s_dir->filePath("no-rfkill")));
         s_bus = new PrivateBus(s_dir->path());
         ASSERT_FALSE(s_bus->address().isEmpty());
-        ASSERT_TRUE(s_bus->startServices({"--screensaver", "--bluez", "--portal"}));
+        ASSERT_TRUE(
+            s_bus->startServices(QStringLiteral(FAKE_SERVICES), {"--screensaver", "--bluez", "--portal"}));
         // blueutil finds BlueZ on the system bus: here, the private one.
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", s_bus->address().toUtf8());
     }

@@ -8,8 +8,8 @@
 #include "platform/linux/DpkgDatabase.h"
 #include "platform/linux/LinuxAppInventory.h"
 #include "tests/support/FakePlatform.h"
+#include "tests/support/PrivateBus.h"
 #include "tests/support/TestEnv.h"
-#include "tests/toggles/PrivateBus.h"
 #include "tools/uninstall/RelatedAppFilesScanner.h"
 #include "tools/uninstall/UninstallRemover.h"
 
@@ -416,7 +416,7 @@ TEST_F(LinuxInventoryTest, DebianPackagesGoThroughPackageKitWhenItIsOnTheBus)
         PrivateBus bus(busDir.path());
         ASSERT_FALSE(bus.address().isEmpty());
         if (c.service) {
-            ASSERT_TRUE(bus.startServices(*c.service));
+            ASSERT_TRUE(bus.startServices(QStringLiteral(FAKE_SERVICES), *c.service));
         }
         platform::LinuxAppInventory::Roots withBus = roots;
         withBus.packageKit = true;

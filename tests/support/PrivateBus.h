@@ -14,8 +14,9 @@ public:
     ~PrivateBus();
 
     QString address() const { return m_address; }
-    // The fake services with these flags ("--screensaver", "--bluez"); false when they did not come up.
-    bool startServices(const QStringList& flags);
+    // A program of fake services on this bus with these flags ("--screensaver", "--bluez"); false
+    // when they did not come up.
+    bool startServices(const QString& program, const QStringList& flags);
     // Every call the fake services received, in order.
     QStringList calls();
     // A connection of the test's own to the bus.

@@ -1,4 +1,4 @@
-#include "PrivateBus.h"
+#include "tests/support/PrivateBus.h"
 
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -49,12 +49,12 @@ void PrivateBus::stop(QProcess& process)
     process.waitForFinished(-1);
 }
 
-bool PrivateBus::startServices(const QStringList& flags)
+bool PrivateBus::startServices(const QString& program, const QStringList& flags)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
     m_services.setProcessEnvironment(env);
-    m_services.start(QStringLiteral(FAKE_SERVICES), flags);
+    m_services.start(program, flags);
     if (!m_services.waitForStarted(10000))
         return false;
     while (!m_services.canReadLine() && m_services.waitForReadyRead(10000)) {
