@@ -1,7 +1,7 @@
 #pragma once
 // A plain page with the tool's title, standing in for a tool that is not built yet.
 
-#include "app/ModuleController.h"
+#include "widgets/ModuleController.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "app/TCPreferenceWindowController.h"
 
-#include "app/StringMessage.h"
+#include "common/StringMessage.h"
 #include "platform/Platform.h"
 #include "widgets/ImageLib.h"
 #include "widgets/ImageView.h"

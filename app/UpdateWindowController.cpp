@@ -1,7 +1,7 @@
 #include "app/UpdateWindowController.h"
 
-#include "app/CommUti.h"
-#include "app/StringMessage.h"
+#include "common/CommUti.h"
+#include "common/StringMessage.h"
 #include "platform/Platform.h"
 #include "widgets/ImageLib.h"
 #include "widgets/LoadingView.h"

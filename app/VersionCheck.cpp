@@ -1,6 +1,6 @@
 #include "app/VersionCheck.h"
 
-#include "app/PlistFile.h"
+#include "base/PlistFile.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

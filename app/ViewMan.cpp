@@ -1,6 +1,6 @@
 #include "app/ViewMan.h"
 
-#include "app/ModuleController.h"
+#include "widgets/ModuleController.h"
 
 #include <QWidget>
 

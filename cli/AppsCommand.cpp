@@ -2,7 +2,7 @@
 // segment, with sizes. brindle related PATH... [--json]: each item with the files it left
 // elsewhere, as the uninstall confirmation groups them. Both only read.
 
-#include "app/CommUti.h"
+#include "common/CommUti.h"
 #include "cli/CliCommand.h"
 #include "cli/JsonWriter.h"
 #include "platform/Platform.h"

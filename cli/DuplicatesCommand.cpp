@@ -4,8 +4,8 @@
 // the screen) and prints its groups in the order of the results screen: bundle groups, then file
 // groups, each copy's absolute path as the file system's bytes.
 
-#include "app/CommUti.h"
-#include "app/Log.h"
+#include "common/CommUti.h"
+#include "base/Log.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "cli/JsonWriter.h"

@@ -1,7 +1,7 @@
 // brindle stats [--json]: one sample of the live readings, CPU load measured over one second.
 // brindle smart [NAME] [--json]: temperature, power-on hours and power-cycle count of a drive.
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "cli/CliCommand.h"
 #include "cli/JsonWriter.h"
 #include "monitor/GetSystemInfo.h"

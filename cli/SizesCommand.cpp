@@ -4,7 +4,7 @@
 // down to depth D (default: 10 entries, depth 1), every level in the outline's order. With --json
 // and neither --top nor --depth, the whole tree. -0 ends each line with a NUL instead of a newline.
 
-#include "app/CommUti.h"
+#include "common/CommUti.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "cli/JsonWriter.h"

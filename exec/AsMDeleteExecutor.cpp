@@ -1,6 +1,6 @@
 #include "exec/AsMDeleteExecutor.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "exec/FileRemoval.h"
 
 using exec::FileRemoval;

@@ -1,6 +1,6 @@
 #include "exec/AuthorizationSession.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "exec/FileRemoval.h"
 #include "platform/Platform.h"
 

@@ -1,6 +1,6 @@
 #include "exec/CommandRunner.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "platform/Platform.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "monitor/BatteryReportParser.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "monitor/GetSystemInfo.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "monitor/BatteryReportParser.h"
 #include "platform/Platform.h"
 

@@ -1,6 +1,6 @@
 #include "monitor/LightViewController.h"
 
-#include "app/WorkPool.h"
+#include "base/WorkPool.h"
 #include "monitor/BrightnessListing.h"
 #include "platform/Platform.h"
 #include "widgets/BarSlider.h"

@@ -1,6 +1,6 @@
 #include "monitor/MasterVolume.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "platform/Platform.h"
 
 namespace {

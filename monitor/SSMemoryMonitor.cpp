@@ -1,6 +1,6 @@
 #include "monitor/SSMemoryMonitor.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "platform/Platform.h"
 
 SSMemoryInfo SSMemoryMonitor::memoryInfo(quint64 pagesize, quint64 totalMemory,

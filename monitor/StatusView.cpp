@@ -1,6 +1,6 @@
 #include "monitor/StatusView.h"
 
-#include "app/CommUti.h"
+#include "common/CommUti.h"
 #include "monitor/GetSystemInfo.h"
 #include "monitor/LightViewController.h"
 #include "monitor/MasterVolume.h"

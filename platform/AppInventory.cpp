@@ -1,6 +1,6 @@
 #include "platform/AppInventory.h"
 
-#include "app/TreeSize.h"
+#include "base/TreeSize.h"
 
 #include <QFile>
 

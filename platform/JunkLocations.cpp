@@ -1,6 +1,6 @@
 #include "platform/JunkLocations.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 
 #include <QFile>
 

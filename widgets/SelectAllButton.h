@@ -2,7 +2,7 @@
 // The select-all check box of a list: shows the image of the list's selection state and emits
 // clicked(); the list applies the click with TriStateSelection::clickSelectsAll.
 
-#include "app/TriStateSelection.h"
+#include "base/TriStateSelection.h"
 
 #include <QAbstractButton>
 

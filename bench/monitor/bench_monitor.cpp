@@ -5,7 +5,7 @@
 //
 //   bench_monitor [CYCLES]    (default 2000)
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "monitor/GetSystemInfo.h"
 #include "platform/Platform.h"
 #include "tools/disk/CSMARTAttribute.h"

@@ -1,6 +1,6 @@
 #include "platform/linux/LinuxJunkCleanup.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "platform/Platform.h"
 #include "platform/SafeTree.h"
 

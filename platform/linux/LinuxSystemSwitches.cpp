@@ -1,6 +1,6 @@
 #include "platform/linux/LinuxSystemSwitches.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "platform/Platform.h"
 #include "platform/RunProgram.h"
 #include "platform/linux/BluezAdapter.h"

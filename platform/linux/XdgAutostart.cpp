@@ -1,6 +1,6 @@
 #include "platform/linux/XdgAutostart.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "platform/linux/DesktopEntry.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "platform/macos/MacAppInventory.h"
 
-#include "app/PlistFile.h"
+#include "base/PlistFile.h"
 #include "platform/JunkLocations.h"
 #include "platform/Platform.h"
 

@@ -1,6 +1,6 @@
 #include "platform/macos/MacJunkCleanup.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "exec/ExecCommand.h"
 #include "platform/Platform.h"
 

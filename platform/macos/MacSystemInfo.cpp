@@ -1,6 +1,6 @@
 #include "platform/macos/MacSystemInfo.h"
 
-#include "app/PlistFile.h"
+#include "base/PlistFile.h"
 #include "platform/macos/MacPaths.h"
 
 #include <QLocale>

@@ -1,8 +1,8 @@
 #include "platform/macos/MacSystemSwitches.h"
 
-#include "app/CommUti.h"
-#include "app/Log.h"
-#include "app/PlistFile.h"
+#include "common/CommUti.h"
+#include "base/Log.h"
+#include "base/PlistFile.h"
 #include "platform/Platform.h"
 #include "platform/RunProgram.h"
 

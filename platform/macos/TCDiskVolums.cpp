@@ -1,6 +1,6 @@
 #include "platform/macos/TCDiskVolums.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "platform/JunkLocations.h"
 #include "platform/Platform.h"
 

@@ -1,4 +1,4 @@
-#include "app/GuiUtils.h"
+#include "widgets/GuiUtils.h"
 #include "widgets/ImageLib.h"
 
 #include "app/QtChinese.h"

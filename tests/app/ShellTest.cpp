@@ -1,9 +1,9 @@
 #include "app/AppDelegate.h"
 #include "app/LeftViewCtl.h"
-#include "app/Log.h"
+#include "base/Log.h"
 #include "app/MainWindow.h"
-#include "app/ModuleController.h"
-#include "app/StringMessage.h"
+#include "widgets/ModuleController.h"
+#include "common/StringMessage.h"
 #include "app/ViewMan.h"
 #include "tests/support/FakePlatform.h"
 

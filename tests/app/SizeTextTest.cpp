@@ -1,5 +1,5 @@
-#include "app/CommUti.h"
-#include "app/TriStateSelection.h"
+#include "common/CommUti.h"
+#include "base/TriStateSelection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/TreeSize.h"
-#include "app/CommUti.h"
-#include "app/Log.h"
+#include "base/TreeSize.h"
+#include "common/CommUti.h"
+#include "base/Log.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/Unprivileged.h"
 

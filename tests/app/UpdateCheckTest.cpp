@@ -1,7 +1,7 @@
 // The update window against a local web server: the build comparison, the notes, failed and
 // oversized documents, no network, and one check per program run.
 
-#include "app/PlistFile.h"
+#include "base/PlistFile.h"
 #include "app/UpdateWindowController.h"
 #include "tests/support/FakePlatform.h"
 

@@ -1,4 +1,4 @@
-#include "app/Log.h"
+#include "base/Log.h"
 #include "tests/disk/SmartBlock.h"
 #include "tests/support/FakePlatform.h"
 #include "tools/disk/CSMARTAttribute.h"

@@ -1,6 +1,6 @@
 #include "DupFixture.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "tools/duplicates/DuplicateFilesOpt.h"
 #include "tools/duplicates/algorithm.h"
 #include "tools/duplicates/crc.h"

@@ -1,6 +1,6 @@
 #include "DupFixture.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "tests/support/TestEnv.h"
 #include "tools/duplicates/getFileList.h"
 

@@ -1,6 +1,6 @@
 #include "exec/CommandRunner.h"
-#include "app/Log.h"
-#include "app/PlistFile.h"
+#include "base/Log.h"
+#include "base/PlistFile.h"
 #include "exec/ExecCommand.h"
 #include "platform/linux/LinuxPaths.h"
 #include "tests/support/FakePlatform.h"

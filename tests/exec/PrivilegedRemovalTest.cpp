@@ -1,4 +1,4 @@
-#include "app/Log.h"
+#include "base/Log.h"
 #include "exec/AdminAuthorization.h"
 #include "exec/AsMDeleteExecutor.h"
 #include "exec/FastCleanFileNode.h"

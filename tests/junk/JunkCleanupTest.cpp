@@ -1,4 +1,4 @@
-#include "app/Log.h"
+#include "base/Log.h"
 #include "platform/linux/LinuxJunkCleanup.h"
 #include "platform/macos/MacJunkCleanup.h"
 #include "platform/macos/MacPlatform.h"

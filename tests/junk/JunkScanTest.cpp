@@ -1,8 +1,8 @@
 // The junk scan on a macOS system root: categories, selection, overlap-free items, stop and the
 // callbacks.
 
-#include "app/CommUti.h"
-#include "app/Log.h"
+#include "common/CommUti.h"
+#include "base/Log.h"
 #include "platform/macos/MacJunkLocations.h"
 #include "platform/macos/MacPlatform.h"
 #include "tests/junk/MacJunkFixture.h"

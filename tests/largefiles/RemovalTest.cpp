@@ -1,6 +1,6 @@
 // Check marks and removal of checked items, on real fixture trees.
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "tools/largefiles/Controller.h"
 #include "tools/largefiles/FileNode.h"
 #include "tools/largefiles/TreeItemRemoval.h"

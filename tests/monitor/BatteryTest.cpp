@@ -1,4 +1,4 @@
-#include "app/Log.h"
+#include "base/Log.h"
 #include "monitor/BatteryReportParser.h"
 #include "platform/linux/LinuxPowerSource.h"
 #include "platform/macos/MacPowerSource.h"

@@ -1,4 +1,4 @@
-#include "app/Log.h"
+#include "base/Log.h"
 #include "monitor/GetSystemInfo.h"
 #include "monitor/SSCpuMonitor.h"
 #include "monitor/SSMemoryMonitor.h"

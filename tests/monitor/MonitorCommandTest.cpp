@@ -1,4 +1,4 @@
-#include "app/Log.h"
+#include "base/Log.h"
 #include "platform/linux/LinuxDriveHealth.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/TestEnv.h"

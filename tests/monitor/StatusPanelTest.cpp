@@ -1,7 +1,7 @@
 // The tray's quick panel: opening and hiding, the master volume rules, the brightness helper and
 // its reading, the settings application of both flavours, and quitting.
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "monitor/BrightnessListing.h"
 #include "monitor/LightViewController.h"
 #include "monitor/MasterVolume.h"

@@ -1,4 +1,4 @@
-#include "app/Log.h"
+#include "base/Log.h"
 #include "monitor/SSCpuMonitor.h"
 #include "tests/support/FakePlatform.h"
 #include "tools/processes/TaskManagerViewController.h"

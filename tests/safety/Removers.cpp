@@ -2,7 +2,7 @@
 
 #include "tests/safety/ChosenSetRemover.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "exec/AdminAuthorization.h"
 #include "exec/FastCleanFileNode.h"
 #include "exec/FileRemoval.h"

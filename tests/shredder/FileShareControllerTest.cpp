@@ -3,7 +3,7 @@
 
 #include "tools/shredder/FileShareController.h"
 
-#include "app/StringMessage.h"
+#include "common/StringMessage.h"
 #include "tests/support/FakeFileSystems.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/TestEnv.h"

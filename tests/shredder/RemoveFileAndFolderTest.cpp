@@ -3,7 +3,7 @@
 
 #include "tools/shredder/RemoveFileAndFolder.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "tests/support/FakeFileSystems.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/TestEnv.h"

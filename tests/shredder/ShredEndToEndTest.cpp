@@ -3,7 +3,7 @@
 
 #include "tools/shredder/RemoveFileAndFolder.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "platform/SafeTree.h"
 #include "tests/shredder/ShredFixtures.h"
 #include "tests/support/FakeFileSystems.h"

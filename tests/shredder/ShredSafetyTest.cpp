@@ -6,7 +6,7 @@
 
 #include "SecureEraser.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "platform/SafeTree.h"
 #include "tests/shredder/ShredFixtures.h"
 #include "tests/support/FakeFileSystems.h"

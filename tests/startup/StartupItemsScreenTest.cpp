@@ -1,7 +1,7 @@
 // The startup-items screen over a fake login-items list: one row per path, kinds, the select-all
 // box, adding through the chooser, removals, ticks across refreshes, and changes made elsewhere.
 
-#include "app/TriStateSelection.h"
+#include "base/TriStateSelection.h"
 #include "tests/support/FakePlatform.h"
 #include "tools/startup/StartupItemsModel.h"
 #include "tools/startup/StartupItemsViewController.h"

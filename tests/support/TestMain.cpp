@@ -1,7 +1,7 @@
 // The main of every test binary: a temporary home folder (nothing touches the real one), no
 // session bus (nothing touches the real desktop), the offscreen platform, then GoogleTest.
 
-#include "app/Log.h"
+#include "base/Log.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "tools/toggles/HightActionViewController.h"
 
 #include "app/ModuleTable.h"
-#include "app/StringMessage.h"
+#include "common/StringMessage.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/FakeSystemSwitches.h"
 #include "tests/support/TestEnv.h"

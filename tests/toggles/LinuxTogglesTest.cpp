@@ -4,7 +4,7 @@
 
 #include "tests/support/PrivateBus.h"
 
-#include "app/StringMessage.h"
+#include "common/StringMessage.h"
 #include "platform/linux/LinuxSystemSwitches.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/TestEnv.h"

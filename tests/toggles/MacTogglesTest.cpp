@@ -3,9 +3,9 @@
 // preferences, the version gates, the night-light record with a fake nshift, a fake blueutil, and
 // keep-awake against a fake host.
 
-#include "app/Log.h"
-#include "app/PlistFile.h"
-#include "app/StringMessage.h"
+#include "base/Log.h"
+#include "base/PlistFile.h"
+#include "common/StringMessage.h"
 #include "platform/linux/AppResources.h"
 #include "platform/macos/MacPlatform.h"
 #include "platform/macos/MacSystemSwitches.h"

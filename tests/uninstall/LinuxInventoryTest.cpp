@@ -1,7 +1,7 @@
 // The Linux flavour of the uninstaller's inventory: desktop entries of fixture XDG folders, dpkg,
 // Flatpak and Snap answered by fake commands that record their argument vectors.
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "platform/CommandPath.h"
 #include "platform/Platform.h"
 #include "platform/linux/DesktopEntry.h"

@@ -1,6 +1,6 @@
 #include "tests/uninstall/MacFixture.h"
 
-#include "app/PlistFile.h"
+#include "base/PlistFile.h"
 #include "platform/Platform.h"
 #include "platform/macos/MacAppInventory.h"
 #include "platform/macos/MacPaths.h"

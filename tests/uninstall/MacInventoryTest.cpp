@@ -1,6 +1,6 @@
 // The macOS flavour of the uninstaller's inventory and related-file discovery, on a fixture root.
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "tests/support/TestEnv.h"
 #include "tests/uninstall/MacFixture.h"
 #include "tools/uninstall/RelatedAppFilesScanner.h"

@@ -1,7 +1,7 @@
 // The uninstaller screen driven as a user would: the inventory of a macOS fixture root, filter,
 // sort and ticks, the confirmation window and the progress window of a removal.
 
-#include "app/CommUti.h"
+#include "common/CommUti.h"
 #include "platform/Platform.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/TestEnv.h"

@@ -1,6 +1,6 @@
 #include "tools/disk/CSMARTAttribute.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "platform/Platform.h"
 
 #include <cerrno>

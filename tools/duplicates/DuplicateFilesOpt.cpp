@@ -1,6 +1,6 @@
 #include "tools/duplicates/DuplicateFilesOpt.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 
 void DuplicateFilesOpt::setSearchOption(const char option[2])
 {

@@ -1,6 +1,6 @@
 #include "tools/duplicates/DuplicateOutlineModel.h"
 
-#include "app/CommUti.h"
+#include "common/CommUti.h"
 #include "widgets/ImageLib.h"
 
 #include <QFileInfo>

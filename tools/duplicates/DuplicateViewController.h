@@ -3,7 +3,7 @@
 // SameFileDeleteViewController at a time: start, progress, results. Lives on the UI thread for
 // the life of the process.
 
-#include "app/ModuleController.h"
+#include "widgets/ModuleController.h"
 
 #include <QObject>
 

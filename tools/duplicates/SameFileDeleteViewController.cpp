@@ -1,8 +1,8 @@
 #include "tools/duplicates/SameFileDeleteViewController.h"
 
-#include "app/CommUti.h"
-#include "app/GuiUtils.h"
-#include "app/WorkPool.h"
+#include "common/CommUti.h"
+#include "widgets/GuiUtils.h"
+#include "base/WorkPool.h"
 #include "exec/FastCleanFileNode.h"
 #include "platform/Platform.h"
 #include "tools/duplicates/DuplicateDropArea.h"

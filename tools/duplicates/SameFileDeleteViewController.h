@@ -6,7 +6,7 @@
 // UI thread only. The search and the removal run on worker threads; the search is polled every
 // 0.1 s, the removal hands each removed copy to the UI thread and waits for the tree update.
 
-#include "app/TriStateSelection.h"
+#include "base/TriStateSelection.h"
 #include "tools/duplicates/DuplicateFilesOpt.h"
 #include "tools/duplicates/DuplicateOutlineModel.h"
 

@@ -1,6 +1,6 @@
 #include "tools/duplicates/algorithm.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "tools/duplicates/UncachedRead.h"
 #include "tools/duplicates/crc.h"
 

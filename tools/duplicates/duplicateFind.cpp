@@ -1,6 +1,6 @@
 #include "tools/duplicates/duplicateFind.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 
 #include <algorithm>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #include "tools/duplicates/getFileList.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 
 #include <QTimeZone>
 

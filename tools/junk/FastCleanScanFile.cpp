@@ -1,7 +1,7 @@
 #include "tools/junk/FastCleanScanFile.h"
 
-#include "app/CommUti.h"
-#include "app/TreeSize.h"
+#include "common/CommUti.h"
+#include "base/TreeSize.h"
 #include "platform/Platform.h"
 #include "tools/junk/ScanClaims.h"
 

@@ -9,7 +9,7 @@
 // nodes are the UI thread's except while the clean runs, when only the clean touches them (the
 // views that could change them are disabled).
 
-#include "app/ModuleController.h"
+#include "widgets/ModuleController.h"
 #include "tools/junk/FastTypeView.h"
 #include "tools/junk/TCTreeNode.h"
 

@@ -1,7 +1,7 @@
 #include "tools/junk/FastTypeView.h"
 
-#include "app/CommUti.h"
-#include "app/GuiUtils.h"
+#include "common/CommUti.h"
+#include "widgets/GuiUtils.h"
 #include "widgets/ImageButton.h"
 #include "widgets/ImageView.h"
 #include "widgets/LoadingView.h"

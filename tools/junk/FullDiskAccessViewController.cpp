@@ -1,7 +1,7 @@
 #include "tools/junk/FullDiskAccessViewController.h"
 
-#include "app/CommUti.h"
-#include "app/GuiUtils.h"
+#include "common/CommUti.h"
+#include "widgets/GuiUtils.h"
 #include "platform/Platform.h"
 #include "widgets/ImageView.h"
 

@@ -1,6 +1,6 @@
 #include "tools/largefiles/Controller.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "platform/Platform.h"
 #include "tools/largefiles/EumeRoot.h"
 #include "tools/largefiles/FileNode.h"

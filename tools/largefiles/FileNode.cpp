@@ -1,6 +1,6 @@
 #include "tools/largefiles/FileNode.h"
 
-#include "app/StringMessage.h"
+#include "common/StringMessage.h"
 
 #include <QFile>
 

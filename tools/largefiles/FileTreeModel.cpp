@@ -1,6 +1,6 @@
 #include "tools/largefiles/FileTreeModel.h"
 
-#include "app/CommUti.h"
+#include "common/CommUti.h"
 #include "tools/largefiles/Controller.h"
 #include "tools/largefiles/FileNode.h"
 #include "tools/largefiles/RootNodeArr.h"

@@ -2,7 +2,7 @@
 // The large-file tool (id 5) as the shell knows it: a container showing the browser's start page
 // or its list page. UI thread only; lives as long as the process.
 
-#include "app/ModuleController.h"
+#include "widgets/ModuleController.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "tools/largefiles/ProtectedItems.h"
 
-#include "app/StringMessage.h"
+#include "common/StringMessage.h"
 
 #include <QFile>
 

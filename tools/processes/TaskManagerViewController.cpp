@@ -1,8 +1,8 @@
 #include "tools/processes/TaskManagerViewController.h"
 
-#include "app/GuiUtils.h"
-#include "app/Log.h"
-#include "app/WorkPool.h"
+#include "widgets/GuiUtils.h"
+#include "base/Log.h"
+#include "base/WorkPool.h"
 #include "monitor/GetSystemInfo.h"
 #include "platform/Platform.h"
 #include "tools/disk/CSMARTAttribute.h"

@@ -6,7 +6,7 @@
 // 3 seconds: CPU, memory and new applications; every 60 seconds: temperature). The application
 // list and the CPU load are measured on the thread pool and handed back to the main thread.
 
-#include "app/ModuleController.h"
+#include "widgets/ModuleController.h"
 #include "monitor/SSCpuMonitor.h"
 #include "monitor/SSMemoryInfo.h"
 #include "monitor/SSMemoryMonitor.h"

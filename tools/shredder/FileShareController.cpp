@@ -1,6 +1,6 @@
 #include "tools/shredder/FileShareController.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "platform/Platform.h"
 #include "tools/shredder/EraseMediumCheck.h"
 #include "tools/shredder/FileChooserPanel.h"

@@ -4,8 +4,8 @@
 // engine is driven by the end of each srm child, so the UI never waits. Owns its records, the
 // engine of the current run and the shred window while it is open.
 
-#include "app/ModuleController.h"
-#include "app/TriStateSelection.h"
+#include "widgets/ModuleController.h"
+#include "base/TriStateSelection.h"
 #include "tools/shredder/RemoveFileAndFolder.h"
 #include "tools/shredder/ShredProgressWindowController.h"
 

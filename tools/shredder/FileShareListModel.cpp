@@ -1,6 +1,6 @@
 #include "tools/shredder/FileShareListModel.h"
 
-#include "app/CommUti.h"
+#include "common/CommUti.h"
 #include "widgets/ImageLib.h"
 
 #include <QFileIconProvider>

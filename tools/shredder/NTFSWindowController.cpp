@@ -1,6 +1,6 @@
 #include "tools/shredder/NTFSWindowController.h"
 
-#include "app/StringMessage.h"
+#include "common/StringMessage.h"
 #include "platform/Platform.h"
 #include "widgets/ImageLib.h"
 

@@ -1,7 +1,7 @@
 #include "tools/shredder/RemoveFileAndFolder.h"
 
-#include "app/Log.h"
-#include "app/WorkPool.h"
+#include "base/Log.h"
+#include "base/WorkPool.h"
 #include "platform/Platform.h"
 #include "platform/SafeTree.h"
 #include "tools/shredder/EraseLevel.h"

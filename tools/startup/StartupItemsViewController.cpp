@@ -1,6 +1,6 @@
 #include "tools/startup/StartupItemsViewController.h"
 
-#include "app/WorkPool.h"
+#include "base/WorkPool.h"
 #include "platform/Platform.h"
 #include "tools/shredder/FileChooserPanel.h"
 #include "tools/startup/StartupItemsModel.h"

@@ -5,8 +5,8 @@
 // change of the list and every add or removal refreshes it. Ticks survive a refresh by path.
 // Owns its records, the list's observer and the running refresh; UI thread.
 
-#include "app/ModuleController.h"
-#include "app/TriStateSelection.h"
+#include "widgets/ModuleController.h"
+#include "base/TriStateSelection.h"
 #include "tools/startup/ASLoginStartItem.h"
 
 #include <QFutureWatcher>

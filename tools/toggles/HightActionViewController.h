@@ -7,7 +7,7 @@
 // are applied on the UI thread. A switch the system cannot serve is disabled with the reason as
 // its tool tip. Never busy.
 
-#include "app/ModuleController.h"
+#include "widgets/ModuleController.h"
 #include "tools/toggles/SystemToggles.h"
 
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "tools/toggles/SystemToggles.h"
 
-#include "app/CommUti.h"
-#include "app/Log.h"
-#include "app/StringMessage.h"
+#include "common/CommUti.h"
+#include "base/Log.h"
+#include "common/StringMessage.h"
 #include "platform/Platform.h"
 #include "platform/RunProgram.h"
 

@@ -1,6 +1,6 @@
 #include "tools/uninstall/AMRelatedFilesWindowController.h"
 
-#include "app/CommUti.h"
+#include "common/CommUti.h"
 #include "tools/uninstall/UninstallProgressWindowController.h"
 #include "tools/uninstall/UninstallRemover.h"
 #include "widgets/ImageLib.h"

@@ -1,7 +1,7 @@
 #include "tools/uninstall/RelatedAppFilesScanner.h"
 
-#include "app/CommUti.h"
-#include "app/TreeSize.h"
+#include "common/CommUti.h"
+#include "base/TreeSize.h"
 #include "platform/JunkLocations.h"
 #include "platform/Platform.h"
 

@@ -1,6 +1,6 @@
 #include "tools/uninstall/UninstallRemover.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "platform/Platform.h"
 #include "tools/uninstall/RemovalGuard.h"
 

@@ -1,7 +1,7 @@
 #include "tools/uninstall/UninstallViewController.h"
 
-#include "app/CommUti.h"
-#include "app/WorkPool.h"
+#include "common/CommUti.h"
+#include "base/WorkPool.h"
 #include "platform/Platform.h"
 #include "tools/uninstall/AMRelatedFilesWindowController.h"
 #include "tools/uninstall/RelatedAppFilesScanner.h"

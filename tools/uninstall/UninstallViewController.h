@@ -5,8 +5,8 @@
 // sizes run on the long-work pool and hand each record to the UI thread; the destructor stops
 // and waits for them.
 
-#include "app/ModuleController.h"
-#include "app/TriStateSelection.h"
+#include "widgets/ModuleController.h"
+#include "base/TriStateSelection.h"
 #include "tools/uninstall/AMAppItem.h"
 
 #include <QFuture>

@@ -1,4 +1,4 @@
-#include "app/GuiUtils.h"
+#include "widgets/GuiUtils.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "app/TriStateSelection.h"
+#include "base/TriStateSelection.h"
 
 namespace TriStateSelection {
 

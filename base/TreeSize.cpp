@@ -1,4 +1,4 @@
-#include "app/TreeSize.h"
+#include "base/TreeSize.h"
 
 #include <cerrno>
 #include <dirent.h>

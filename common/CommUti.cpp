@@ -1,9 +1,9 @@
-#include "app/CommUti.h"
+#include "common/CommUti.h"
 
-#include "app/Log.h"
-#include "app/StringMessage.h"
-#include "app/TreeSize.h"
-#include "app/WorkPool.h"
+#include "base/Log.h"
+#include "common/StringMessage.h"
+#include "base/TreeSize.h"
+#include "base/WorkPool.h"
 #include "platform/Platform.h"
 
 #include <QEventLoop>

@@ -1,7 +1,7 @@
-#include "app/StringMessage.h"
+#include "common/StringMessage.h"
 
-#include "app/Log.h"
-#include "app/PlistFile.h"
+#include "base/Log.h"
+#include "base/PlistFile.h"
 #include "platform/Platform.h"
 
 #include <QDir>

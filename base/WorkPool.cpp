@@ -1,4 +1,4 @@
-#include "app/WorkPool.h"
+#include "base/WorkPool.h"
 
 #include <QThread>
 #include <QThreadPool>

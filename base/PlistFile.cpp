@@ -1,4 +1,4 @@
-#include "app/PlistFile.h"
+#include "base/PlistFile.h"
 
 #include <QDateTime>
 #include <QFile>
