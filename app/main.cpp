@@ -1,11 +1,15 @@
 // The composition root: picks the platform flavour, creates the application and its delegate.
 //
 //   brindlemac [--platform linux|macos] [--sysroot DIR] [--tool N] [--panel] [--screenshot FILE.png]
+//              [--first-frame [quit]]
 //
 // --panel opens the tray's quick panel at start. --screenshot renders the main window showing
 // tool N (0 when not given), or the quick panel with --panel, to FILE.png and exits.
+// --first-frame writes "first frame: N ms" (since the program began) to standard error once the
+// window is painted; with "quit" the program then ends (start-up benchmarks).
 
 #include "app/AppDelegate.h"
+#include "app/FirstFrameProbe.h"
 #include "app/LeftViewCtl.h"
 #include "app/MainWindow.h"
 #include "app/MyNSApplication.h"
@@ -17,6 +21,7 @@
 #include "platform/QuitOnSignals.h"
 #include "widgets/AppStyle.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <cstdio>
@@ -25,11 +30,13 @@
 namespace {
 
 const char* kUsage = "usage: brindlemac [--platform linux|macos] [--sysroot DIR] [--tool 0-9] [--panel] "
-                     "[--screenshot FILE.png]";
+                     "[--screenshot FILE.png] [--first-frame [quit]]";
 
 struct Options {
     int tool = -1;
     bool panel = false;
+    bool firstFrame = false;
+    bool quitAfterFirstFrame = false;
     QString screenshot;
 };
 
@@ -45,6 +52,12 @@ bool parseOptions(int argc, char** argv, Options* out, QString* error)
         };
         if (std::strcmp(a, "--panel") == 0) {
             out->panel = true;
+        } else if (std::strcmp(a, "--first-frame") == 0) {
+            out->firstFrame = true;
+            if (i + 1 < argc && std::strcmp(argv[i + 1], "quit") == 0) {
+                out->quitAfterFirstFrame = true;
+                ++i;
+            }
         } else if (const char* v = value("--tool")) {
             bool ok = false;
             out->tool = QString::fromLocal8Bit(v).toInt(&ok);
@@ -67,6 +80,8 @@ bool parseOptions(int argc, char** argv, Options* out, QString* error)
 
 int main(int argc, char** argv)
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     Options options;
     QString error;
     if (!parseOptions(argc, argv, &options, &error)) {
@@ -104,6 +119,9 @@ int main(int argc, char** argv)
     }
     if (options.panel)
         delegate.statusBarView()->clicked();
+    if (options.firstFrame)
+        new FirstFrameProbe(delegate.window(), sinceStart,
+                            options.quitAfterFirstFrame); // owned by the window
 
     if (!options.screenshot.isEmpty()) {
         int status = 0;

@@ -2,6 +2,7 @@
 
 #include <QMutex>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <syslog.h>
@@ -11,6 +12,7 @@ namespace {
 
 QMutex g_sinkMutex;
 Sink g_sink;
+std::atomic<int> g_silenced{0};
 
 void defaultSink(const QString& line)
 {
@@ -119,8 +121,25 @@ QString format(const char* fmt, const std::vector<Arg>& args)
     return out;
 }
 
+bool enabled()
+{
+    return g_silenced.load(std::memory_order_relaxed) == 0;
+}
+
+Silence::Silence()
+{
+    ++g_silenced;
+}
+
+Silence::~Silence()
+{
+    --g_silenced;
+}
+
 void write(const QString& line)
 {
+    if (!enabled())
+        return;
     Sink sink;
     {
         QMutexLocker lock(&g_sinkMutex);
@@ -154,7 +173,10 @@ Capture::Capture() : m_state(std::make_shared<State>())
     });
 }
 
-Capture::~Capture() { setSink(std::move(m_previous)); }
+Capture::~Capture()
+{
+    setSink(std::move(m_previous));
+}
 
 QStringList Capture::lines() const
 {

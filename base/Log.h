@@ -44,6 +44,19 @@ template <typename T> Arg toArg(const T& value)
         return value.toString();
 }
 
+// False while a Silence lives: lines are thrown away, so a caller may skip building a costly one.
+bool enabled();
+
+// Throws every line away while it lives (a command-line run prints its own results; one
+// diagnostic line per file would only cost time).
+class Silence {
+public:
+    Silence();
+    ~Silence();
+    Silence(const Silence&) = delete;
+    Silence& operator=(const Silence&) = delete;
+};
+
 // Captures every line written while it lives (for tests).
 class Capture {
 public:
@@ -62,5 +75,6 @@ private:
 
 template <typename... Args> void blog(const char* fmt, const Args&... args)
 {
-    Log::write(Log::format(fmt, {Log::toArg(args)...}));
+    if (Log::enabled())
+        Log::write(Log::format(fmt, {Log::toArg(args)...}));
 }

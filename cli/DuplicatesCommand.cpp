@@ -4,16 +4,17 @@
 // the screen) and prints its groups in the order of the results screen: bundle groups, then file
 // groups, each copy's absolute path as the file system's bytes.
 
-#include "common/CommUti.h"
 #include "base/Log.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "cli/JsonWriter.h"
+#include "common/CommUti.h"
 #include "tools/duplicates/DuplicateFilesOpt.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -80,13 +81,13 @@ int runDuplicates(const QStringList& args)
     close(fd);
 
     // One log line per candidate is for the app's diagnostics, not for a script's terminal.
-    const Log::Sink previous = Log::setSink([](const QString&) {});
+    std::optional<Log::Silence> silence(std::in_place);
     DuplicateFilesOpt finder;
     finder.setSearchOption(hidden, system);
     finder.beginSearchAtPath(absolute, 0);
     TreeNode::Ptr root;
     const bool found = finder.getDuplicateFiles(root);
-    Log::setSink(previous);
+    silence.reset();
     if (!found)
         return 1;
 

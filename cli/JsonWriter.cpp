@@ -1,5 +1,9 @@
 #include "cli/JsonWriter.h"
 
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 // Length of the valid UTF-8 sequence starting at p, or 0 when it is not one.
@@ -35,17 +39,28 @@ int utf8SequenceLength(const unsigned char* p, const unsigned char* end)
     return len;
 }
 
-} // namespace
-
-QByteArray JsonWriter::quote(const QByteArray& raw)
+// Which ASCII bytes go out as they are: everything from the space up, except the quote and the
+// backslash.
+constexpr bool isPlain(unsigned char c)
 {
-    QByteArray out;
-    out.reserve(raw.size() + 2);
+    return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+}
+
+void appendQuoted(QByteArray& out, const char* data, qsizetype size)
+{
     out += '"';
-    const auto* p = reinterpret_cast<const unsigned char*>(raw.constData());
-    const auto* end = p + raw.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const auto* end = p + size;
     char buf[8];
     while (p < end) {
+        // A run of plain bytes is copied in one piece.
+        const auto* run = p;
+        while (p < end && isPlain(*p))
+            ++p;
+        if (p > run)
+            out.append(reinterpret_cast<const char*>(run), p - run);
+        if (p == end)
+            break;
         const unsigned char c = *p;
         if (c < 0x80) {
             switch (c) {
@@ -65,12 +80,8 @@ QByteArray JsonWriter::quote(const QByteArray& raw)
                 out += "\\t";
                 break;
             default:
-                if (c < 0x20) {
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += char(c);
-                }
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
             }
             ++p;
             continue;
@@ -86,6 +97,22 @@ QByteArray JsonWriter::quote(const QByteArray& raw)
         }
     }
     out += '"';
+}
+
+template <typename Number> void appendNumber(QByteArray& out, Number number)
+{
+    char buf[24];
+    const auto result = std::to_chars(buf, buf + sizeof buf, number);
+    out.append(buf, result.ptr - buf);
+}
+
+} // namespace
+
+QByteArray JsonWriter::quote(const QByteArray& raw)
+{
+    QByteArray out;
+    out.reserve(raw.size() + 2);
+    appendQuoted(out, raw.constData(), raw.size());
     return out;
 }
 
@@ -94,7 +121,7 @@ void JsonWriter::newline()
     if (!m_pretty)
         return;
     m_out += '\n';
-    m_out += QByteArray(m_stack.size() * 2, ' ');
+    m_out.append(m_stack.size() * 2, ' ');
 }
 
 void JsonWriter::beforeValue()
@@ -149,7 +176,7 @@ JsonWriter& JsonWriter::endArray()
 JsonWriter& JsonWriter::key(const char* name)
 {
     beforeValue();
-    m_out += quote(QByteArray(name));
+    appendQuoted(m_out, name, qsizetype(std::strlen(name)));
     m_out += m_pretty ? ": " : ":";
     m_afterKey = true;
     return *this;
@@ -157,22 +184,27 @@ JsonWriter& JsonWriter::key(const char* name)
 
 JsonWriter& JsonWriter::value(const QByteArray& rawBytes)
 {
+    return value(rawBytes.constData(), rawBytes.size());
+}
+
+JsonWriter& JsonWriter::value(const char* bytes, qsizetype length)
+{
     beforeValue();
-    m_out += quote(rawBytes);
+    appendQuoted(m_out, bytes, length);
     return *this;
 }
 
 JsonWriter& JsonWriter::value(qint64 number)
 {
     beforeValue();
-    m_out += QByteArray::number(number);
+    appendNumber(m_out, number);
     return *this;
 }
 
 JsonWriter& JsonWriter::value(quint64 number)
 {
     beforeValue();
-    m_out += QByteArray::number(number);
+    appendNumber(m_out, number);
     return *this;
 }
 

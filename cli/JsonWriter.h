@@ -20,6 +20,7 @@ public:
     JsonWriter& endArray();
     JsonWriter& key(const char* name);
     JsonWriter& value(const QByteArray& rawBytes);
+    JsonWriter& value(const char* bytes, qsizetype length);
     JsonWriter& value(const QString& text) { return value(text.toUtf8()); }
     JsonWriter& value(const char* text) { return value(QByteArray(text)); }
     JsonWriter& value(qint64 number);
@@ -29,6 +30,10 @@ public:
     JsonWriter& null();
 
     const QByteArray& data() const { return m_out; }
+    // Forgets what was written so far, keeping the buffer, and goes on where it was: a long output
+    // is written out piece by piece instead of held whole.
+    void clear() { m_out.resize(0); }
+    void reserve(qsizetype bytes) { m_out.reserve(bytes); }
 
     static QByteArray quote(const QByteArray& rawBytes);
 

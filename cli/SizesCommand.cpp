@@ -4,16 +4,18 @@
 // down to depth D (default: 10 entries, depth 1), every level in the outline's order. With --json
 // and neither --top nor --depth, the whole tree. -0 ends each line with a NUL instead of a newline.
 
-#include "common/CommUti.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "cli/JsonWriter.h"
+#include "common/CommUti.h"
 #include "tools/largefiles/EumeRoot.h"
 #include "tools/largefiles/FileNode.h"
 #include "tools/largefiles/RootNodeArr.h"
 
+#include <charconv>
 #include <climits>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -50,20 +52,83 @@ bool readCount(const QStringList& args, qsizetype& i, int minimum, int maximum, 
     return true;
 }
 
-void writeText(QByteArray& out, const FileNode* folder, int level, int top, int depth, char end)
+// Output goes out in pieces of about this size: a whole tree's text is tens of megabytes.
+constexpr qsizetype kFlushAt = 1 << 20;
+
+void flushIfLarge(QByteArray& out)
+{
+    if (out.size() >= kFlushAt) {
+        cliWrite(out);
+        out.resize(0); // keeps the buffer
+    }
+}
+
+// The size text of a size, from a small cache: a large tree repeats sizes (every empty file,
+// every file of one block), and the exact text comes only from the formatter.
+class SizeTexts {
+public:
+    const QByteArray& text(quint64 size)
+    {
+        Entry& e = m_entries[(size * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
+        if (!e.valid || e.size != size) {
+            e.size = size;
+            e.text = CommUti::convertVolSpace(size).toUtf8().rightJustified(11);
+            e.valid = true;
+        }
+        return e.text;
+    }
+
+private:
+    static constexpr int kBits = 12;
+    struct Entry {
+        quint64 size = 0;
+        QByteArray text;
+        bool valid = false;
+    };
+    std::vector<Entry> m_entries = std::vector<Entry>(size_t(1) << kBits);
+};
+
+void appendRightJustified(QByteArray& out, quint64 number, int width)
+{
+    char buf[24];
+    const auto result = std::to_chars(buf, buf + sizeof buf, number);
+    const int length = int(result.ptr - buf);
+    if (length < width)
+        out.append(width - length, ' ');
+    out.append(buf, length);
+}
+
+// `folderPath`: the path of folder (empty for the root, whose children know their own).
+void writeText(QByteArray& out, SizeTexts& texts, const FileNode* folder, const QByteArray& folderPath,
+               int level, int top, int depth, char end)
 {
     const int shown = std::min(folder->childCount(), top);
     for (int row = 0; row < shown; ++row) {
         const FileNode* node = folder->child(row);
-        out += QByteArray(level * 2, ' ');
-        out += CommUti::convertVolSpace(node->size()).toUtf8().rightJustified(11);
-        out += "  " + QByteArray::number(node->size()).rightJustified(13) + "  ";
-        out += node->pathBytes();
+        out.append(level * 2, ' ');
+        out += texts.text(node->size());
+        out += "  ";
+        appendRightJustified(out, node->size(), 13);
+        out += "  ";
+        const qsizetype pathStart = out.size();
+        if (folder->isRoot()) {
+            out += node->pathBytes(); // knows what a root of "/" needs
+        } else {
+            out += folderPath;
+            out += '/';
+            out += node->nameView();
+        }
+        const qsizetype pathEnd = out.size();
         if (node->isDirectory())
             out += '/';
         out += end;
-        if (level + 1 < depth)
-            writeText(out, node, level + 1, top, depth, end);
+        if (level + 1 < depth && node->hasChildren()) {
+            const QByteArray path(out.constData() + pathStart, pathEnd - pathStart);
+            flushIfLarge(out);
+            writeText(out, texts, node, path, level + 1, top, depth, end);
+        } else {
+            flushIfLarge(out);
+        }
     }
     if (shown < folder->childCount())
         out += QByteArray(level * 2, ' ') + "... " + QByteArray::number(folder->childCount() - shown) +
@@ -77,12 +142,17 @@ void writeJson(JsonWriter& json, const FileNode* folder, int level, int top, int
     for (int row = 0; row < shown; ++row) {
         const FileNode* node = folder->child(row);
         json.beginObject();
-        json.key("name").value(node->nameBytes());
+        const QByteArray name = node->nameView();
+        json.key("name").value(name.constData(), name.size());
         json.key("bytes").value(quint64(node->size()));
         json.key("dir").value(node->isDirectory());
         if (node->isDirectory() && level + 1 < depth)
             writeJson(json, node, level + 1, top, depth);
         json.endObject();
+        if (json.data().size() >= kFlushAt) {
+            cliWrite(json.data());
+            json.clear();
+        }
     }
     json.endArray();
 }
@@ -151,6 +221,7 @@ int runSizes(const QStringList& args)
     const FileNode* root = tree.root();
     if (json) {
         JsonWriter writer(false);
+        writer.reserve(2 * kFlushAt);
         writer.beginObject();
         writer.key("path").value(tree.rootPath());
         writer.key("bytes").value(quint64(root->size()));
@@ -161,7 +232,9 @@ int runSizes(const QStringList& args)
         const char end = nul ? '\0' : '\n';
         QByteArray out = CommUti::convertVolSpace(root->size()).toUtf8() + "  " +
                          QByteArray::number(root->size()) + " bytes  " + tree.rootPath() + end;
-        writeText(out, root, 0, top, depth, end);
+        out.reserve(2 * kFlushAt);
+        SizeTexts texts;
+        writeText(out, texts, root, QByteArray(), 0, top, depth, end);
         cliWrite(out);
     }
     return 0;

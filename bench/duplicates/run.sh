@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The duplicate finder against jdupes, fdupes and rmlint on one generated corpus: warm cache,
-# dropped caches (when this machine allows it), peak memory, and a check that all report the
-# same groups.
+# dropped caches (when this machine allows it), peak memory, system calls, and a check that all
+# report the same groups.
 #
 #   bench/duplicates/run.sh [BUILD]        (default: build)
-#   FILES=40000 SEED=1 RUNS=5 COLD_RUNS=3 CORPUS=/path bench/duplicates/run.sh build
+#   FILES=40000 SEED=1 RUNS=5 COLD_RUNS=3 PEERS="jdupes fdupes rmlint" CORPUS=/path \
+#       BEFORE=/path/to/older/brindle bench/duplicates/run.sh build
+#
+# BEFORE: an older brindle binary; its output must equal this one's (byte for byte, text and
+# JSON), and it is timed beside it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
@@ -13,19 +17,22 @@ files=${FILES:-40000}
 seed=${SEED:-1}
 runs=${RUNS:-5}
 cold_runs=${COLD_RUNS:-3}
+read -r -a wanted <<<"${PEERS:-jdupes fdupes rmlint}"
 corpus=${CORPUS:-${TMPDIR:-/tmp}/brindle-dup-corpus-$files-$seed}
+before=${BEFORE:-}
 
 # Peers come from Debian; they are only needed here.
 missing=()
-for tool in jdupes fdupes rmlint hyperfine; do
+for tool in "${wanted[@]}" hyperfine strace; do
     command -v "$tool" >/dev/null || missing+=("$tool")
 done
+[ -x /usr/bin/time ] || missing+=(time)
 if [ ${#missing[@]} -gt 0 ] && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
     apt-get install -y "${missing[@]}" >/dev/null
 fi
 command -v hyperfine >/dev/null || { echo "hyperfine is needed (apt-get install hyperfine)"; exit 1; }
 peers=()
-for tool in jdupes fdupes rmlint; do
+for tool in "${wanted[@]}"; do
     command -v "$tool" >/dev/null && peers+=("$tool") || echo "skipping $tool (not installed)"
 done
 
@@ -35,13 +42,16 @@ if [ ! -f "$corpus.done" ]; then
     python3 "$here/make_corpus.py" "$corpus" --files "$files" --seed "$seed"
     touch "$corpus.done"
 fi
-echo "corpus: $(find "$corpus" -type f | wc -l) files, $(du -sh "$corpus" | cut -f1)"
+echo "corpus: $(find "$corpus" -type f | wc -l) files, $(du -sh "$corpus" | cut -f1); $(nproc) cores;" \
+    "load average $(cut -d' ' -f1-3 /proc/loadavg)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" # rmlint writes its reports into the working folder
 
-declare -a cmds=(-n brindle "$brindle duplicates $corpus")
+# Hidden files are searched by both (brindle's default, said explicitly).
+declare -a cmds=(-n brindle "$brindle duplicates --hidden $corpus")
+[ -n "$before" ] && cmds+=(-n "brindle (before)" "$before duplicates --hidden $corpus")
 for tool in "${peers[@]}"; do
     case $tool in
     jdupes) cmds+=(-n jdupes "jdupes -r -q $corpus") ;;
@@ -51,32 +61,65 @@ for tool in "${peers[@]}"; do
     esac
 done
 
+# Median and ratio to jdupes of each command, from hyperfine's JSON.
+medians() {
+    python3 - "$1" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+ref = next((r["median"] for r in results if r["command"] == "jdupes"), None)
+for r in results:
+    ratio = " %.2fx jdupes" % (r["median"] / ref) if ref else ""
+    print("| %-20s | median %7.3f s | mean %7.3f ± %.3f s |%s" % (r["command"], r["median"], r["mean"], r["stddev"], ratio))
+PY
+}
+
 echo
 echo "== same groups"
 python3 "$here/compare_groups.py" "$brindle" "$corpus" "${peers[@]}" || echo "GROUPS DIFFER"
+if [ -n "$before" ]; then
+    for form in "" "--json"; do
+        if cmp -s <("$before" duplicates --hidden $form "$corpus") <("$brindle" duplicates --hidden $form "$corpus"); then
+            echo "output ${form:-(text)} identical to $before"
+        else
+            echo "OUTPUT ${form:-(text)} DIFFERS FROM $before"
+        fi
+    done
+fi
 
 echo
 echo "== warm cache"
-hyperfine -N --warmup 1 --runs "$runs" --ignore-failure --export-markdown warm.md "${cmds[@]}" >/dev/null
-cat warm.md
+hyperfine -N --warmup 1 --runs "$runs" --ignore-failure --export-json warm.json "${cmds[@]}" >/dev/null
+medians warm.json
 
 if [ -w /proc/sys/vm/drop_caches ]; then
     echo
     echo "== caches dropped before every run"
     hyperfine --runs "$cold_runs" --ignore-failure --prepare 'sync; echo 3 > /proc/sys/vm/drop_caches' \
-        --export-markdown cold.md "${cmds[@]}" >/dev/null
-    cat cold.md
+        --export-json cold.json "${cmds[@]}" >/dev/null
+    medians cold.json
 else
     echo "(caches cannot be dropped here: no cold figures)"
 fi
 
 echo
-echo "== peak memory (one warm run)"
+echo "== peak memory (median of three warm runs)"
 i=0
 while [ $i -lt ${#cmds[@]} ]; do
     name=${cmds[i + 1]}
     cmd=${cmds[i + 2]}
-    /usr/bin/time -o mem.txt -f "%M" $cmd >/dev/null 2>&1 || true
-    printf "| %-20s | %8.1f MB |\n" "$name" "$(awk '{print $1 / 1024}' mem.txt | tail -1)"
+    for _ in 1 2 3; do
+        /usr/bin/time -o mem.txt -f "%M" $cmd >/dev/null 2>&1 || true
+        tail -1 mem.txt
+    done | sort -n | sed -n 2p | awk -v n="$name" '{printf "| %-20s | %8.1f MB |\n", n, $1 / 1024}'
     i=$((i + 3))
 done
+
+if command -v strace >/dev/null; then
+    echo
+    echo "== system calls of one warm brindle run (strace -c -f; cachestat, which strace 6.1 does not name, counted apart)"
+    strace -f -c -o strace.txt "$brindle" duplicates --hidden "$corpus" >/dev/null
+    head -n 14 strace.txt
+    tail -n 1 strace.txt
+    echo "cachestat: $(strace -f -e trace=451 "$brindle" duplicates --hidden "$corpus" 2>&1 >/dev/null | grep -c 'syscall_0x1c3\|cachestat')"
+    echo "files: $(find "$corpus" -type f | wc -l), folders: $(find "$corpus" -type d | wc -l)"
+fi

@@ -100,3 +100,6 @@ bench() { # name dir
 bench synthetic "$tree"
 bench usr /usr
 echo "results in $out"
+
+# What writing the whole tree costs beside the scan alone.
+"$here/output.sh" "$build" "$tree"

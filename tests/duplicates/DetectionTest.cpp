@@ -255,7 +255,7 @@ TEST(Detection, FacadeLogsItsSearchAndServesOnlyOne)
 TEST(Detection, StoppingDuringTheFilePhaseKeepsTheGroupsAlreadySettled)
 {
     QTemporaryDir dir;
-    for (int i = 0; i < 6; ++i) { // small pairs: the first-kilobyte digest settles them
+    for (int i = 0; i < 6; ++i) { // small pairs: one read of each settles them
         const QByteArray body = bytes(10 + i, quint32(i));
         put(dir.path(), QStringLiteral("p%1a").arg(i), body);
         put(dir.path(), QStringLiteral("p%1b").arg(i), body);
@@ -284,7 +284,8 @@ TEST(Detection, StoppingDuringTheFilePhaseKeepsTheGroupsAlreadySettled)
     const Log::Sink previous = Log::setSink([&](const QString& line) {
         if (line == "file:" + vanishing + " filesize:40")
             QFile::remove(vanishing);
-        if (line == "open file:" + vanishing + " failed")
+        // A small file's first read is of its whole content, whose failure has its own text.
+        if (line == "open file:" + vanishing + " failed" || line == "open file :" + vanishing + " failed")
             opt.stopSearch();
     });
     const QList<QByteArray> found = flatResult(dir.path(), opt);

@@ -48,6 +48,13 @@ long pageSize()
     return size > 0 ? size : 4096;
 }
 
+// Asked once: a search reads tens of thousands of files.
+uid_t effectiveUser()
+{
+    static const uid_t uid = geteuid();
+    return uid;
+}
+
 } // namespace
 
 UncachedRead::~UncachedRead()
@@ -60,14 +67,15 @@ bool UncachedRead::reopen(const QByteArray& path)
     if (m_fd >= 0)
         ::close(m_fd); // what was read so far is already released; the rest comes later
     m_fd = -1;
-    return open(path, m_watchLength);
+    return open(path, m_watchLength, m_followLink);
 }
 
-bool UncachedRead::open(const QByteArray& path, uint64_t watchLength)
+bool UncachedRead::open(const QByteArray& path, uint64_t watchLength, bool followLink)
 {
     if (m_fd >= 0)
         ::close(m_fd);
-    m_fd = DupPath::open(path, O_RDONLY);
+    m_followLink = followLink;
+    m_fd = DupPath::open(path, O_RDONLY | (followLink ? 0 : O_NOFOLLOW));
     if (m_fd < 0)
         return false;
     m_position = 0;
@@ -82,16 +90,19 @@ bool UncachedRead::open(const QByteArray& path, uint64_t watchLength)
         m_dropped = 0;
         const uint64_t pages = (watchLength + pageSize() - 1) / pageSize();
         const long long cached = watchLength > 0 ? cachedPages(m_fd, watchLength) : 0;
-        struct stat st;
         // mincore tells which pages are cached only to the file's owner (or root); for anyone
-        // else the note would be wrong, so nothing is dropped then.
-        const bool trustworthy = fstat(m_fd, &st) == 0 && (st.st_uid == geteuid() || geteuid() == 0);
+        // else the note would be wrong, so nothing is dropped then. Asked only when needed.
+        auto trustworthy = [this] {
+            struct stat st;
+            return effectiveUser() == 0 || (fstat(m_fd, &st) == 0 && st.st_uid == effectiveUser());
+        };
         if (cached >= 0 && uint64_t(cached) >= pages) {
             // All cached: nothing to note, nothing to drop.
+            m_allCached = true;
         } else if (cached == 0) {
             m_resident.assign(pages, 0);
             m_haveSnapshot = true;
-        } else if (trustworthy && watchLength > 0) {
+        } else if (watchLength > 0 && trustworthy()) {
             void* map = mmap(nullptr, watchLength, PROT_READ, MAP_SHARED, m_fd, 0);
             if (map != MAP_FAILED) {
                 m_resident.assign(pages, 0);
@@ -106,6 +117,8 @@ bool UncachedRead::open(const QByteArray& path, uint64_t watchLength)
 
 void UncachedRead::noReadAhead()
 {
+    if (m_allCached)
+        return;
 #if defined(F_RDAHEAD)
     fcntl(m_fd, F_RDAHEAD, 0);
 #elif defined(POSIX_FADV_RANDOM)

@@ -16,14 +16,16 @@ public:
     ~UncachedRead();
 
     // Opens read-only (any path length); false (errno set) on failure. The first open of a file also notes
-    // which of its first `watchLength` bytes are cached; reopening keeps that note.
-    bool open(const QByteArray& path, uint64_t watchLength);
+    // which of its first `watchLength` bytes are cached; reopening keeps that note. Without
+    // followLink a final symbolic link is refused (ELOOP) instead of read through.
+    bool open(const QByteArray& path, uint64_t watchLength, bool followLink = true);
     // A fresh descriptor for the same file (positioned at 0); the residency note carries over.
     bool reopen(const QByteArray& path);
     // Closes the descriptor after dropping what it brought into the cache.
     void close();
     bool seek(uint64_t offset);
-    // Reads bring in only what they ask for (a first-kilobyte read of many files).
+    // Reads bring in only what they ask for (a first-kilobyte read of many files). Nothing to do,
+    // and no system call, when the watched range is cached already.
     void noReadAhead();
     // Like read(2), retrying on EINTR.
     long read(void* buffer, size_t length);
@@ -41,5 +43,7 @@ private:
     uint64_t m_dropped = 0;      // bytes below this offset were already released
     bool m_haveSnapshot = false; // the residency note is trustworthy
     bool m_snapshotTaken = false;
+    bool m_allCached = false; // every watched page was cached at the first open
+    bool m_followLink = true;
     std::vector<unsigned char> m_resident; // one entry per page: cached before the first read
 };

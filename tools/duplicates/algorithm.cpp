@@ -5,6 +5,7 @@
 #include "tools/duplicates/crc.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <sys/stat.h>
 
 algorithm::algorithm() : m_Buf(new unsigned char[kBlockSize]) {}
@@ -17,40 +18,60 @@ uint64_t algorithm::getFileSize(const QByteArray& path)
 
 namespace {
 
-// The file opened is the one the walk saw: not the target of a link listed as itself, nor a file
-// put in its place since. Records without an identity (bundle members) are not held to one.
+// The file opened must be the one the walk saw: not the target of a link listed as itself, nor
+// one of another size. Records of the walk carry their size and identity; for them a final link is
+// refused at the open and the size is checked by counting the bytes read, so a digest costs no
+// further status call (the walk's one fstatat per file is all). Records without an identity
+// (bundle members, which keep a link's own size and are read through it) ask the open file.
 struct Opened {
-    uint64_t size = 0, device = 0, inode = 0;
+    uint64_t size = 0;
+    bool fromWalk = false;
 
-    bool read(const UncachedRead& file) { return file.currentSize(&size, &device, &inode); }
-    bool isThe(const fileAttrbItem& item, bool checkSize) const
+    bool open(UncachedRead& file, const fileAttrbItem& item, uint64_t watchLength)
     {
-        if (checkSize && size != item.fileSize)
-            return false;
-        return item.inode == 0 || (device == item.device && inode == item.inode);
+        fromWalk = item.inode != 0;
+        size = item.fileSize;
+        return file.open(item.filePathName, watchLength, !fromWalk);
+    }
+    // For a record without an identity: the open file's size.
+    bool readSize(const UncachedRead& file) { return fromWalk || file.currentSize(&size); }
+    bool sizeMatches(const fileAttrbItem& item, bool checkSize) const
+    {
+        return !checkSize || size == item.fileSize;
     }
 };
+
+// A link refused at the open is not a failure worth a log line: it is not a candidate's content.
+bool refusedLink(const fileAttrbItem& item)
+{
+    return item.inode != 0 && errno == ELOOP;
+}
 
 } // namespace
 
 bool algorithm::getMD5_1K(fileAttrbItem& item)
 {
     UncachedRead file;
-    if (!file.open(item.filePathName, std::min<uint64_t>(item.fileSize, kBlockSize))) {
-        blog("open file:%@ failed", item.path());
+    Opened opened;
+    if (!opened.open(file, item, std::min<uint64_t>(item.fileSize, kBlockSize))) {
+        if (!refusedLink(item))
+            blog("open file:%@ failed", item.path());
         return false;
     }
-    Opened opened;
-    if (!opened.read(file) || !opened.isThe(item, m_checkSize))
+    if (!opened.readSize(file) || !opened.sizeMatches(item, m_checkSize))
         return false;
     file.noReadAhead();
     const size_t want = size_t(std::min<uint64_t>(opened.size, 1024));
+    // One byte more than a short file should hold shows that it grew since its size was taken.
+    const size_t ask = want < 1024 ? want + 1 : want;
     size_t got = 0;
-    while (got < want) {
-        const long n = file.read(m_Buf.get() + got, want - got);
+    while (got < ask) {
+        const long n = file.read(m_Buf.get() + got, ask - got);
         if (n <= 0)
             break;
         got += size_t(n);
+        if (got == want) // a short read at the expected size: the end of the file, no read for it
+            break;
     }
     if (got != want)
         return false;
@@ -62,20 +83,22 @@ bool algorithm::getMD5(fileAttrbItem& item)
 {
     UncachedRead file;
     m_openCount = 1;
-    if (!file.open(item.filePathName, item.fileSize)) {
-        blog("open file :%@ failed", item.path());
+    Opened opened;
+    if (!opened.open(file, item, item.fileSize)) {
+        if (!refusedLink(item))
+            blog("open file :%@ failed", item.path());
         return false;
     }
-    Opened opened;
-    if (!opened.read(file)) {
+    if (!opened.readSize(file)) {
         blog("open file failed:%@", item.path());
         return false;
     }
     const uint64_t size = opened.size;
-    if (size == 0 || !opened.isThe(item, m_checkSize))
+    if (size == 0 || !opened.sizeMatches(item, m_checkSize))
         return false;
 
     uint64_t value = crc::kStart;
+    uint64_t head = 0; // the digest of the first kilobyte, a step of the whole one
     uint64_t total = 0;
     uint64_t sinceOpen = 0;
     for (;;) {
@@ -87,7 +110,9 @@ bool algorithm::getMD5(fileAttrbItem& item)
             sinceOpen = 0;
             ++m_openCount;
         }
-        // Fill the whole block: only a short block ends the file.
+        // Fill the whole block: only a short block ends the file. A short read that reaches the
+        // expected size is that end already (a file that grew gives more), so it needs no
+        // further read to see the end.
         size_t got = 0;
         while (got < kBlockSize) {
             const long n = file.read(m_Buf.get() + got, kBlockSize - got);
@@ -96,8 +121,16 @@ bool algorithm::getMD5(fileAttrbItem& item)
             if (n == 0)
                 break;
             got += size_t(n);
+            if (got < kBlockSize && total + got == size)
+                break;
         }
-        value = crc::crc64Buffer(m_Buf.get(), uint32_t(got), total == 0, value);
+        if (total == 0) {
+            const uint32_t headLength = uint32_t(std::min<size_t>(got, 1024));
+            head = crc::crc64Buffer(m_Buf.get(), headLength, true, value);
+            value = crc::crc64Buffer(m_Buf.get() + headLength, uint32_t(got - headLength), false, head);
+        } else {
+            value = crc::crc64Buffer(m_Buf.get(), uint32_t(got), false, value);
+        }
         total += got;
         sinceOpen += got;
         if (got < kBlockSize)
@@ -106,5 +139,7 @@ bool algorithm::getMD5(fileAttrbItem& item)
     if (total != size)
         return false; // the file changed while it was read
     item.md5 = value;
+    if (item.md5_1k == 0)
+        item.md5_1k = head;
     return true;
 }

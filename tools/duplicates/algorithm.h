@@ -13,6 +13,9 @@ class algorithm {
 public:
     static constexpr size_t kBlockSize = 4 * 1024 * 1024;
     static constexpr uint64_t kReopenAfter = 0x3FFFFFFF; // bytes through one descriptor
+    // Up to this size a file costs one read however much of it is read: its whole content is
+    // digested at once (both digests) instead of its first kilobyte first.
+    static constexpr uint64_t kWholeAtOnce = 64 * 1024;
 
     algorithm();
 
@@ -21,7 +24,8 @@ public:
 
     // md5_1k from the first 1024 bytes.
     bool getMD5_1K(fileAttrbItem& item);
-    // md5 from the whole content, in 4 MiB blocks, a fresh descriptor after every 1 GiB.
+    // md5 from the whole content, in 4 MiB blocks, a fresh descriptor after every 1 GiB; also
+    // md5_1k when it is not set yet (the first kilobyte's digest is a step of the whole one).
     bool getMD5(fileAttrbItem& item);
 
     // False: the record's size is not checked (bundle members keep a link's own size).

@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr int kWholeFileReaders = 4;
+
 // Runs work(tasks[k]) for every k on up to `threads` threads, each with its own digest buffer;
 // stops handing out tasks once stop is set.
 void parallelFor(const std::vector<int>& tasks, int threads, const std::atomic<bool>& stop,
@@ -219,30 +221,36 @@ bool duplicateFind::runFilePhase()
         m_threadCount > 0 ? m_threadCount : int(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<signed char> state1k(size_t(total), 0), stateFull(size_t(total), 0);
 
+    // First question for every member: its first kilobyte, or for a small file (one read either
+    // way) its whole content with both digests.
     parallelFor(tasks, threads, m_Stop, [&](algorithm& alg, int i) {
         fileAttrbItem& f = *files[i];
         setCurrent(f.filePathName);
-        const bool ok = alg.getMD5_1K(f);
-        state1k[size_t(i)] = ok ? 1 : -1;
-        if (ok && f.fileSize <= 1024) { // the first kilobyte is the whole content
-            f.md5 = f.md5_1k;
-            stateFull[size_t(i)] = 1;
+        if (f.fileSize <= algorithm::kWholeAtOnce) {
+            const signed char state = alg.getMD5(f) ? 1 : -1;
+            state1k[size_t(i)] = state;
+            stateFull[size_t(i)] = state;
+            units += 2;
+        } else {
+            state1k[size_t(i)] = alg.getMD5_1K(f) ? 1 : -1;
+            ++units;
         }
-        ++units;
         publish();
     });
 
-    // Whole-content digests for the files that share size and first kilobyte with another.
+    // Whole-content digests for the larger files that share size and first kilobyte with another.
     tasks.clear();
     if (!m_Stop) {
         for (const auto& [begin, end] : classes) {
+            if (files[members[begin]]->fileSize <= algorithm::kWholeAtOnce)
+                continue; // settled by the first question
             std::unordered_map<uint64_t, int> count;
             for (size_t k = begin; k < end; ++k)
                 if (state1k[size_t(members[k])] == 1)
                     ++count[files[members[k]]->md5_1k];
             for (size_t k = begin; k < end; ++k) {
                 const int i = members[k];
-                if (state1k[size_t(i)] == 1 && stateFull[size_t(i)] == 0 && count[files[i]->md5_1k] > 1)
+                if (state1k[size_t(i)] == 1 && count[files[i]->md5_1k] > 1)
                     tasks.push_back(i);
                 else
                     ++units;
@@ -252,7 +260,9 @@ bool duplicateFind::runFilePhase()
         // Largest first, so no worker is left with a big file at the end.
         std::stable_sort(tasks.begin(), tasks.end(),
                          [&](int a, int b) { return files[a]->fileSize > files[b]->fileSize; });
-        parallelFor(tasks, threads, m_Stop, [&](algorithm& alg, int i) {
+        // At most four readers of whole files: each fills its own 4 MiB block, and more of them
+        // only add memory (the disk or the memory bus is the limit by then).
+        parallelFor(tasks, std::min(threads, kWholeFileReaders), m_Stop, [&](algorithm& alg, int i) {
             fileAttrbItem& f = *files[i];
             setCurrent(f.filePathName);
             stateFull[size_t(i)] = alg.getMD5(f) ? 1 : -1;

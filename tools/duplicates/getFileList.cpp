@@ -2,8 +2,6 @@
 
 #include "base/Log.h"
 
-#include <QTimeZone>
-
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -21,12 +19,18 @@ struct getFileList::Walk {
 
 namespace {
 
+// Allocated at its exact size: every candidate keeps its path for the whole search.
 QByteArray join(const QByteArray& folder, const char* name)
 {
-    QByteArray path = folder;
-    if (!path.endsWith('/'))
-        path += '/';
-    path += name;
+    const bool slash = !folder.endsWith('/');
+    const size_t nameLength = std::strlen(name);
+    QByteArray path(folder.size() + (slash ? 1 : 0) + qsizetype(nameLength), Qt::Uninitialized);
+    char* out = path.data();
+    std::memcpy(out, folder.constData(), size_t(folder.size()));
+    out += folder.size();
+    if (slash)
+        *out++ = '/';
+    std::memcpy(out, name, nameLength);
     return path;
 }
 
@@ -35,10 +39,12 @@ QString errorText(int err)
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
+// In UTC by the time spec, not a time zone object: this way the date is held in place, while one
+// with a zone takes a further allocation for each of the tens of thousands of candidates.
 QDateTime modificationDate(const struct stat& st)
 {
     return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000,
-                                          QTimeZone::utc());
+                                          Qt::UTC);
 }
 
 } // namespace
@@ -79,44 +85,73 @@ bool getFileList::IsSystemDirectory(const QByteArray& path)
     return false;
 }
 
+qsizetype getFileList::bundleLength(const QByteArray& path)
+{
+    // A component whose extension is "app" in any case is one that ends in ".app": the last dot
+    // of such a name is the one before "app". Checked in place, since every entry of the walk
+    // comes through here.
+    const char* data = path.constData();
+    const qsizetype size = path.size();
+    for (qsizetype end = 0; end <= size; ++end) {
+        if (end < size && data[end] != '/')
+            continue;
+        if (end >= 4 && data[end - 4] == '.' && (data[end - 3] | 0x20) == 'a' &&
+            (data[end - 2] | 0x20) == 'p' && (data[end - 1] | 0x20) == 'p')
+            return end;
+    }
+    return -1;
+}
+
+void getFileList::noteBundle(const QByteArray& path, qsizetype length, QList<QByteArray>& outArray,
+                             uint64_t pathSize, uint64_t limitSize)
+{
+    if (pathSize <= limitSize)
+        return;
+    const QByteArray bundle = path.left(length);
+    if (!m_bundlesSeen.contains(bundle)) {
+        m_bundlesSeen.insert(bundle);
+        outArray.append(bundle);
+    }
+}
+
 bool getFileList::getAppDirectory(const QByteArray& path, QList<QByteArray>& outArray, uint64_t pathSize,
                                   uint64_t limitSize)
 {
-    if (path.isEmpty())
+    const qsizetype length = path.isEmpty() ? -1 : bundleLength(path);
+    if (length < 0)
         return false;
-    qsizetype start = 0;
-    while (start < path.size()) {
-        qsizetype end = path.indexOf('/', start);
-        if (end < 0)
-            end = path.size();
-        const QByteArray ext = DupPath::extension(path.mid(start, end - start));
-        if (ext.size() == 3 && ext.toUpper() == "APP") {
-            const QByteArray bundle = path.left(end);
-            if (pathSize > limitSize && !m_bundlesSeen.contains(bundle)) {
-                m_bundlesSeen.insert(bundle);
-                outArray.append(bundle);
-            }
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
+    noteBundle(path, length, outArray, pathSize, limitSize);
+    return true;
 }
 
-void getFileList::examine(Walk& walk, int dirFd, const char* name, const QByteArray& path, bool isDirectory)
+void getFileList::examine(Walk& walk, int dirFd, const char* name, const QByteArray& path, bool isDirectory,
+                          const struct stat* known)
 {
     if (m_bStopSearch)
         return;
     if (!m_bSearchHiddenFile && IsHiddenFile(path.mid(walk.rootLength)))
         return;
+    // The attributes are read only where they decide something: for every file, and inside a
+    // bundle until the bundle is on the list. A folder outside bundles costs no status call.
     struct stat st;
-    const bool haveAttributes = fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
-    const uint64_t size = haveAttributes ? uint64_t(st.st_size) : 0;
-    if (getAppDirectory(path, *walk.bundles, size, walk.limit))
+    bool haveAttributes = false;
+    auto readAttributes = [&] {
+        haveAttributes = known ? (st = *known, true) : fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        return haveAttributes ? uint64_t(st.st_size) : 0;
+    };
+    const qsizetype bundle = bundleLength(path);
+    if (bundle >= 0) {
+        if (!m_bundlesSeen.contains(QByteArray::fromRawData(path.constData(), bundle)))
+            noteBundle(path, bundle, *walk.bundles, readAttributes(), walk.limit);
         return;
-    if (isDirectory || !haveAttributes || size <= walk.limit)
+    }
+    if (isDirectory)
         return;
-    blog("file:%@ filesize:%llu", DupPath::decode(path), size);
+    const uint64_t size = readAttributes();
+    if (!haveAttributes || size <= walk.limit)
+        return;
+    if (Log::enabled()) // the decoded path is costly, and a command-line run throws the line away
+        blog("file:%@ filesize:%llu", DupPath::decode(path), size);
     auto item = std::make_shared<fileAttrbItem>();
     item->fileSize = size;
     item->filePathName = path;
@@ -147,8 +182,9 @@ bool getFileList::getSubpathsOfDirectoryAtPath(Walk& walk, int parentFd, const c
         if (DupPath::isDotEntry(child))
             continue;
         unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat st;
+        struct stat st;
+        const bool statted = type == DT_UNKNOWN;
+        if (statted) {
             if (fstatat(fd, child, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue; // vanished
             type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
@@ -161,7 +197,7 @@ bool getFileList::getSubpathsOfDirectoryAtPath(Walk& walk, int parentFd, const c
             if (getSubpathsOfDirectoryAtPath(walk, fd, child, path, false))
                 examine(walk, fd, child, path, true);
         } else {
-            examine(walk, fd, child, path, false);
+            examine(walk, fd, child, path, false, statted ? &st : nullptr);
         }
     }
     closedir(dir);
@@ -202,18 +238,25 @@ bool getFileList::getListAtPath(const QByteArray& rootPath, FileList& fileArray,
         if (DupPath::isDotEntry(name))
             continue;
         const QByteArray path = join(root, name);
+        // The entry's own attributes; a link's target is asked only for a link.
+        struct stat own;
         struct stat st;
-        if (fstatat(rootFd, name, &st, 0) != 0) { // follows links: a broken one does not exist
+        const bool haveOwn = fstatat(rootFd, name, &own, AT_SYMLINK_NOFOLLOW) == 0;
+        const bool isLink = haveOwn && S_ISLNK(own.st_mode);
+        const bool exists = haveOwn && (!isLink || fstatat(rootFd, name, &st, 0) == 0);
+        if (!exists) { // a broken link does not exist
             blog("directory not exsts:%@", DupPath::decode(path));
             continue;
         }
+        if (!isLink)
+            st = own;
         if (S_ISDIR(st.st_mode)) {
             const bool hiddenOk = m_bSearchHiddenFile || name[0] != '.';
             const bool systemOk = m_bSearchSystemDirectory || !isFilesystemRoot || !IsSystemDirectory(path);
             if (hiddenOk && systemOk)
                 getSubpathsOfDirectoryAtPath(walk, rootFd, name, path, true); // a link here is walked
         } else {
-            examine(walk, rootFd, name, path, false);
+            examine(walk, rootFd, name, path, false, &own);
         }
     }
     closedir(dir);

@@ -14,7 +14,9 @@
 #include <QList>
 #include <QMutex>
 #include <QSet>
+
 #include <QString>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <memory>
@@ -48,13 +50,22 @@ public:
     // when pathSize is above the limit.
     bool getAppDirectory(const QByteArray& path, QList<QByteArray>& outArray, uint64_t pathSize,
                          uint64_t limitSize);
+    // Length of the path of the bundle path lies in (its first component with the extension
+    // "app" in any case), or -1 when it lies in none.
+    static qsizetype bundleLength(const QByteArray& path);
 
 private:
     struct Walk;
     // Lists the folder `name` of the open folder parentFd (its path is `folder`), depth first.
     bool getSubpathsOfDirectoryAtPath(Walk& walk, int parentFd, const char* name, const QByteArray& folder,
                                       bool followLink);
-    void examine(Walk& walk, int dirFd, const char* name, const QByteArray& path, bool isDirectory);
+    // `known`: the entry's own attributes when the caller has read them already (one status call
+    // per entry is all the walk makes).
+    void examine(Walk& walk, int dirFd, const char* name, const QByteArray& path, bool isDirectory,
+                 const struct stat* known = nullptr);
+    // Adds the bundle (the first `length` bytes of path) once, when pathSize is above the limit.
+    void noteBundle(const QByteArray& path, qsizetype length, QList<QByteArray>& outArray, uint64_t pathSize,
+                    uint64_t limitSize);
     void setCurrentPath(const QByteArray& path);
 
     std::atomic<bool> m_bStopSearch{false};

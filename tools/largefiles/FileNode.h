@@ -33,6 +33,8 @@ public:
     FileNode& operator=(const FileNode&) = delete;
 
     QByteArray nameBytes() const { return QByteArray(m_name, m_nameLength); }
+    // The name without a copy: valid while the node lives.
+    QByteArray nameView() const { return QByteArray::fromRawData(m_name, m_nameLength); }
     QString name() const;
     // The last component of the path (the name; a root gives its folder's name).
     QString displayName() const;
