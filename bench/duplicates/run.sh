@@ -120,6 +120,7 @@ if command -v strace >/dev/null; then
     strace -f -c -o strace.txt "$brindle" duplicates --hidden "$corpus" >/dev/null
     head -n 14 strace.txt
     tail -n 1 strace.txt
-    echo "cachestat: $(strace -f -e trace=451 "$brindle" duplicates --hidden "$corpus" 2>&1 >/dev/null | grep -c 'syscall_0x1c3\|cachestat')"
+    strace -f -o all.txt "$brindle" duplicates --hidden "$corpus" >/dev/null
+    echo "cachestat: $(grep -c 'syscall_0x1c3(\|cachestat(' all.txt)"
     echo "files: $(find "$corpus" -type f | wc -l), folders: $(find "$corpus" -type d | wc -l)"
 fi

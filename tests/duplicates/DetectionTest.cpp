@@ -191,12 +191,17 @@ TEST(Detection, FilesThatChangeOrVanishDuringTheSearchAreNeverReported)
     QTemporaryDir dir;
     for (const char* name : {"grow1", "grow2", "gone1", "gone2", "keep1", "keep2"})
         put(dir.path(), name, QByteArray(name).left(4) + " content");
+    // Above the size read whole at once, the growth shows only in the whole-content read.
+    for (const char* name : {"large1", "large2"})
+        put(dir.path(), name, bytes(70000, 5));
     // Between the walk and the digests: the walker's candidate line comes first.
     const Log::Sink previous = Log::setSink([&](const QString& line) {
-        if (line.startsWith("file:") && line.contains("/grow1 ")) {
-            QFile f(dir.path() + "/grow1");
-            f.open(QIODevice::Append);
-            f.write("!");
+        for (const char* grown : {"/grow1 ", "/large1 "}) {
+            if (line.startsWith("file:") && line.contains(grown)) {
+                QFile f(dir.path() + QString::fromLatin1(grown).trimmed());
+                f.open(QIODevice::Append);
+                f.write("!");
+            }
         }
         if (line.startsWith("file:") && line.contains("/gone1 "))
             QFile::remove(dir.path() + "/gone1");

@@ -37,6 +37,13 @@ QByteArray body(int kind)
         return head + DupFixture::bytes(900, 3);
     case 7:
         return head + DupFixture::bytes(901, 2);
+    // Larger than what is read whole at once: here the first kilobyte is a question of its own.
+    case 10:
+        return head + DupFixture::bytes(70000, 2); // same size and head as 11
+    case 11:
+        return head + DupFixture::bytes(70000, 3);
+    case 12:
+        return head + DupFixture::bytes(70001, 2);
     default:
         return DupFixture::bytes(3000 + kind, quint32(kind));
     }
@@ -49,7 +56,7 @@ void makeTree(const QString& root, quint32 seed)
     const int files = 25 + int(rng.bounded(20));
     for (int i = 0; i < files; ++i) {
         const QString folder = folders[int(rng.bounded(int(folders.size())))];
-        DupFixture::put(root, folder + QStringLiteral("/f%1.dat").arg(i), body(int(rng.bounded(10))));
+        DupFixture::put(root, folder + QStringLiteral("/f%1.dat").arg(i), body(int(rng.bounded(13))));
     }
     // Bundles: a template copied (same contents, maybe renamed files) or altered.
     const QList<QByteArray> parts = {body(3), body(8), body(5)};
