@@ -42,12 +42,14 @@ measure() { # name app
     xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
         set -e
         runs=$1; shift
-        "$@" --first-frame quit 2>&1 >/dev/null | grep "first frame" || true
+        "$@" --first-frame quit 2>&1 >/dev/null | grep "first frame" || echo "(no first-frame line: an older build?)"
         for _ in $(seq 5); do "$@" --first-frame quit 2>&1 >/dev/null | grep -o "[0-9]* ms"; done |
             sort -n | sed -n 3p | sed "s/^/in-process, median of 5: /"
-        hyperfine -N --warmup 2 --runs "$runs" --export-json /dev/stdout "$* --first-frame quit" 2>/dev/null |
-            python3 -c "import json,sys; r=json.load(sys.stdin)[\"results\"][0]; print(\"process start to exit after the first frame: median %.0f ms (mean %.0f ± %.0f ms)\" % (r[\"median\"]*1e3, r[\"mean\"]*1e3, r[\"stddev\"]*1e3))"
-    ' _ "$runs" "${fixture[@]}" "$app"
+        out=$(mktemp)
+        hyperfine -N --style none --warmup 2 --runs "$runs" --export-json "$out" "$* --first-frame quit" >/dev/null 2>&1
+        python3 -c "import json,sys; r=json.load(open(sys.argv[1]))[\"results\"][0]; print(\"process start to exit after the first frame: median %.0f ms (mean %.0f ± %.0f ms)\" % (r[\"median\"]*1e3, r[\"mean\"]*1e3, r[\"stddev\"]*1e3))" "$out"
+        rm -f "$out"
+    ' _ "$runs" "${fixture[@]}" "$app" || echo "(start-up timing failed)"
 
     xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
         set -e

@@ -1,7 +1,7 @@
 #include "tools/junk/FastCleanScanFile.h"
 
-#include "common/CommUti.h"
 #include "base/TreeSize.h"
+#include "common/CommUti.h"
 #include "platform/Platform.h"
 #include "tools/junk/ScanClaims.h"
 
@@ -10,7 +10,14 @@
 #include <QMimeDatabase>
 #include <QSet>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,6 +37,44 @@ struct Candidate {
 qsizetype normalizedAnchor(const platform::JunkLocation& l)
 {
     return ScanClaims::normalized(l.path.left(l.anchor)).size();
+}
+
+// Measures the trees of paths on a few threads and hands each result to onResult on the calling
+// thread, in order, as soon as it and every one before it are done: the sizes are taken in
+// parallel while the items still reach the screen one by one, in scan order.
+void measureInOrder(const QList<QByteArray>& paths,
+                    const std::function<void(qsizetype, const TreeSize::Result&)>& onResult)
+{
+    const qsizetype n = paths.size();
+    std::vector<TreeSize::Result> results(static_cast<size_t>(n));
+    std::vector<char> done(static_cast<size_t>(n), 0);
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::atomic<qsizetype> next{0};
+    auto measure = [&] {
+        for (qsizetype k = next++; k < n; k = next++) {
+            const TreeSize::Result r = TreeSize::measure(paths[k]);
+            const std::lock_guard lock(mutex);
+            results[size_t(k)] = r;
+            done[size_t(k)] = 1;
+            ready.notify_one();
+        }
+    };
+    // A few walkers keep the disk busy; more only wait on it.
+    const qsizetype walkers =
+        std::min<qsizetype>(n, std::clamp(int(std::thread::hardware_concurrency()), 1, 8));
+    std::vector<std::thread> pool;
+    for (qsizetype t = 0; t < walkers; ++t)
+        pool.emplace_back(measure);
+    for (qsizetype k = 0; k < n; ++k) {
+        {
+            std::unique_lock lock(mutex);
+            ready.wait(lock, [&] { return done[size_t(k)] != 0; });
+        }
+        onResult(k, results[size_t(k)]);
+    }
+    for (std::thread& t : pool)
+        t.join();
 }
 
 QByteArray lastComponent(const QByteArray& path)
@@ -232,12 +277,16 @@ QList<TCTreeNodePtr> FastCleanScanFile::beginScan()
             paths.reserve(candidates.size());
             for (const Candidate& c : candidates)
                 paths.append(c.path);
-            for (int k : claims.take(paths)) {
-                const Candidate& c = candidates[k];
-                // The walker behind sizeOfFileRef: one listing per folder, no link followed.
-                const TreeSize::Result measured = TreeSize::measure(c.path);
+            const QList<int> taken = claims.take(paths);
+            QList<QByteArray> takenPaths;
+            takenPaths.reserve(taken.size());
+            for (int k : taken)
+                takenPaths.append(candidates[k].path);
+            // The walker behind sizeOfFileRef: one listing per folder, no link followed.
+            measureInOrder(takenPaths, [&](qsizetype index, const TreeSize::Result& measured) {
+                const Candidate& c = candidates[taken[index]];
                 if (measured.kind == TreeSize::Kind::Missing)
-                    continue; // gone since it was listed
+                    return; // gone since it was listed
                 auto item = std::make_shared<TCTreeNode>();
                 item->nativePath = c.path;
                 item->anchor = c.anchor;
@@ -252,7 +301,7 @@ QList<TCTreeNodePtr> FastCleanScanFile::beginScan()
                 total += measured.bytes;
                 if (pathSEL)
                     post([f = pathSEL, p = item->path] { f(p); });
-            }
+            });
         }
         category->byte = total;
         category->count = int(category->detailChildren.size());
