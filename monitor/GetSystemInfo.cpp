@@ -75,6 +75,7 @@ void GetSystemInfo::finishSysStat()
             if (!text.isNull()) {
                 blog("CPU Percentage: %@", text);
                 m_cpuB = text;
+                m_cpuHistory.append(*cpuLoadPercent(*records, m_cpuCount));
             }
         }
     }
@@ -83,6 +84,7 @@ void GetSystemInfo::finishSysStat()
     if (percent >= 0) {
         blog("Memory Percentage: %.1f%%", percent);
         m_memoryB = QString::asprintf("%.1f%%", double(percent));
+        m_memoryHistory.append(percent);
     }
     emit sampled();
 }

@@ -4,6 +4,7 @@
 // the CPU step runs on the thread pool and hands its result back. A text is null until it has
 // a value and keeps its last value when a cycle cannot measure it.
 
+#include "base/SampleHistory.h"
 #include "monitor/SSCpuMonitor.h"
 #include "monitor/SSMemoryInfo.h"
 #include "monitor/SSMemoryMonitor.h"
@@ -30,6 +31,9 @@ public:
     QString batteryT() const { return m_batteryT; }
     SSMemoryInfo memoryInfo() const { return m_memoryInfo; }
     unsigned cpuCount() const { return m_cpuCount; }
+    // The readings of the last minutes, for the panel's graphs.
+    const SampleHistory& cpuHistory() const { return m_cpuHistory; }
+    const SampleHistory& memoryHistory() const { return m_memoryHistory; }
 
     // The mean of user + system over the processors in percent, clamped to 0..100;
     // none when the records do not cover cpuCount processors.
@@ -53,5 +57,7 @@ private:
     SSMemoryInfo m_memoryInfo;
     QString m_cpuB, m_memoryB, m_batteryB, m_batteryT;
     unsigned m_cpuCount = 0;
+    SampleHistory m_cpuHistory;
+    SampleHistory m_memoryHistory;
     QFutureWatcher<std::optional<QVector<SSCpuMonitor::Load>>> m_cpuStep;
 };

@@ -7,6 +7,7 @@
 #include "monitor/SonderViewController.h"
 #include "monitor/StatusBarView.h"
 #include "platform/Platform.h"
+#include "widgets/HistoryGraph.h"
 #include "widgets/ImageButton.h"
 #include "widgets/RoundedBox.h"
 
@@ -104,8 +105,16 @@ void StatusView::build()
     label(this, QRect(18, rows[1], 80, 24), 13, false, muted)->setText(QStringLiteral("内存"));
     label(this, QRect(18, rows[2], 80, 24), 13, false, muted)->setText(QStringLiteral("电池"));
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    m_CPUVLabel = label(this, QRect(100, rows[0], kWidth - 118, 24), 13, false, text, right);
-    m_memoryVLabel = label(this, QRect(100, rows[1], kWidth - 118, 24), 13, false, text, right);
+    m_CPUVLabel = label(this, QRect(166, rows[0], kWidth - 184, 24), 13, false, text, right);
+    m_memoryVLabel = label(this, QRect(166, rows[1], kWidth - 184, 24), 13, false, text, right);
+    // The last minutes of both readings, from the samples the panel already takes.
+    const GetSystemInfo* info = GetSystemInfo::shareInstall();
+    m_cpuGraph = new HistoryGraph(&info->cpuHistory(), kGreen, this);
+    m_cpuGraph->setObjectName(QStringLiteral("cpuGraph"));
+    m_cpuGraph->setGeometry(72, rows[0] + 3, 90, 18);
+    m_memoryGraph = new HistoryGraph(&info->memoryHistory(), QColor(86, 140, 222), this);
+    m_memoryGraph->setObjectName(QStringLiteral("memoryGraph"));
+    m_memoryGraph->setGeometry(72, rows[1] + 3, 90, 18);
     m_batttyVLabel = label(this, QRect(60, rows[2], kWidth - 140, 24), 12, false, muted, right);
     m_batteryBLabel = label(this, QRect(kWidth - 78, rows[2], 60, 24), 13, false, text, right);
 
@@ -183,6 +192,8 @@ void StatusView::showReadings()
         m_batteryBLabel->setText(QStringLiteral("%1%").arg(info->batteryB()));
     if (!info->batteryT().isNull())
         m_batttyVLabel->setText(info->batteryT());
+    m_cpuGraph->update();
+    m_memoryGraph->update();
 }
 
 void StatusView::refreshVolumeIcon()

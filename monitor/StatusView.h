@@ -10,6 +10,7 @@
 
 class ImageButton;
 class LightViewController;
+class HistoryGraph;
 class QLabel;
 class QPushButton;
 class RoundedBox;
@@ -68,6 +69,8 @@ private:
     StatusBarView* m_delegate;
     QTimer m_timer;
     QLabel* m_SystemNameLabel = nullptr;
+    HistoryGraph* m_cpuGraph = nullptr;
+    HistoryGraph* m_memoryGraph = nullptr;
     QLabel* m_tempVLabel = nullptr;
     QLabel* m_CPUVLabel = nullptr;
     QLabel* m_memoryVLabel = nullptr;

@@ -1,6 +1,8 @@
 // The large-file browser driven as a user would: live outline, pause and stop, check boxes,
 // protected rows, removal through the progress window.
 
+#include "tests/support/FakePlatform.h"
+#include "tests/support/TestEnv.h"
 #include "tools/largefiles/Controller.h"
 #include "tools/largefiles/FileNode.h"
 #include "tools/largefiles/FileTreeModel.h"
@@ -8,8 +10,7 @@
 #include "tools/largefiles/ListFileViewController.h"
 #include "tools/largefiles/Progress.h"
 #include "tools/largefiles/ProgressWindowController.h"
-#include "tests/support/FakePlatform.h"
-#include "tests/support/TestEnv.h"
+#include "tools/largefiles/TreemapView.h"
 #include "widgets/ImageLib.h"
 
 #include <QAbstractItemModelTester>
@@ -46,16 +47,17 @@ protected:
         QDir().mkpath(root);
         // Protected paths of this test: one folder inside the fixture.
         const QString resources = m_dir.path() + "/resources";
-        TestEnv::writeFile(resources + "/SystemFile.plist",
-                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>0</key><string>" +
-                               root.toUtf8() + "/dir/guarded</string></dict></plist>\n");
+        TestEnv::writeFile(
+            resources + "/SystemFile.plist",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>0</key><string>" +
+                root.toUtf8() + "/dir/guarded</string></dict></plist>\n");
         platform = fake::installPlatform(resources);
         g_modelFailures.clear();
         m_previousHandler = qInstallMessageHandler(recordModelFailure);
         screen = std::make_unique<ListFileViewController>(&parent, &controller);
         screen->setConfirmation([this] { return ++confirmations > 0; });
-        tester = std::make_unique<QAbstractItemModelTester>(screen->model(),
-                                                            QAbstractItemModelTester::FailureReportingMode::Warning);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            screen->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
     }
 
     void TearDown() override
@@ -135,7 +137,8 @@ TEST_F(ScreenTest, TheOutlineGrowsLargestFirstAndTheScanCompletes)
     EXPECT_EQ(screen->selectionLabel()->text(), "已选择:0项");
     EXPECT_FALSE(screen->progressLabel()->isVisibleTo(screen->listView()));
     EXPECT_FALSE(screen->sortTimer().isActive());
-    EXPECT_FALSE(m->index(1, FileTreeModel::Pareview).data(Qt::DecorationRole).isValid()) << "no preview for folders";
+    EXPECT_FALSE(m->index(1, FileTreeModel::Pareview).data(Qt::DecorationRole).isValid())
+        << "no preview for folders";
     EXPECT_TRUE(m->index(0, FileTreeModel::Pareview).data(Qt::DecorationRole).isValid());
     for (int c = 0; c < FileTreeModel::ColumnCount; ++c)
         EXPECT_FALSE(FileTreeModel::columnIdentifier(c).isEmpty());
@@ -316,3 +319,53 @@ TEST(LagFileView, IsToolFiveAndSwitchesPages)
 }
 
 } // namespace
+
+TEST_F(ScreenTest, TheSizeMapFollowsTheTreeAndTheOutline)
+{
+    TestEnv::writeSizedFile(root + "/data/inner/deep.bin", 300'000);
+    TestEnv::writeSizedFile(root + "/data/b.txt", 100'000);
+    TestEnv::writeSizedFile(root + "/big.iso", 500'000);
+    scanToTheEnd();
+    parent.resize(900, 600);
+    screen->listView()->setGeometry(0, 0, 900, 600);
+    parent.show();
+    screen->setMapShown(true);
+    TreemapView* map = screen->treemap();
+    ASSERT_TRUE(map->isVisible());
+    EXPECT_EQ(screen->viewSwitch()->text(), "列表");
+
+    auto cellNamed = [&](const QByteArray& name) {
+        for (const Treemap::Cell& cell : map->cells())
+            if (cell.node && cell.node->nameBytes() == name)
+                return cell;
+        return Treemap::Cell{};
+    };
+    ASSERT_NE(cellNamed("deep.bin").node, nullptr) << "nested folders show their content";
+
+    // A click on a hidden file selects its highest collapsed folder in the outline; once the
+    // folders are open, the file's own row.
+    QTest::mouseClick(map, Qt::LeftButton, {}, cellNamed("deep.bin").rect.center().toPoint());
+    EXPECT_EQ(screen->outline()->currentIndex(), rowNamed("data"));
+    screen->outline()->expand(rowNamed("data"));
+    screen->outline()->expand(rowNamed("inner", rowNamed("data")));
+    QTest::mouseClick(map, Qt::LeftButton, {}, cellNamed("deep.bin").rect.center().toPoint());
+    EXPECT_EQ(screen->outline()->currentIndex(), rowNamed("deep.bin", rowNamed("inner", rowNamed("data"))));
+
+    // Double-click descends; the up control climbs back.
+    QTest::mouseDClick(map, Qt::LeftButton, {}, cellNamed("data").rect.topLeft().toPoint() + QPoint(3, 3));
+    EXPECT_EQ(map->shownFolder()->nameBytes(), "data");
+    EXPECT_EQ(screen->listView()->findChild<QLabel*>("mapPathLabel")->text(), root + "/data");
+    EXPECT_TRUE(screen->listView()->findChild<QPushButton*>("mapUpButton")->isEnabled());
+    EXPECT_TRUE(map->showParentFolder());
+    EXPECT_TRUE(map->shownFolder()->isRoot());
+    EXPECT_FALSE(map->showParentFolder());
+
+    // Removing what the map shows leaves it drawing the tree that is left.
+    map->showFolder(cellNamed("data").node);
+    click(rowNamed("data"), FileTreeModel::CheckBox);
+    removeChecked();
+    EXPECT_TRUE(map->shownFolder()->isRoot());
+    map->repaint();
+    ASSERT_EQ(map->cells().size(), 1);
+    EXPECT_EQ(map->cells()[0].node->nameBytes(), "big.iso");
+}

@@ -143,6 +143,10 @@ TEST(GetSystemInfoCycle, CpuTextFromTheSecondCycleMemoryAndBatteryFromTheFirst)
     info.getInfo();
     ASSERT_TRUE(sampled.wait(5000));
     EXPECT_EQ(info.cpuB(), "100.0%");
+
+    // The graphs' history holds what was measured, and nothing for the cycles that only primed.
+    EXPECT_EQ(info.cpuHistory().values(), (QList<float>{50, 100}));
+    EXPECT_EQ(info.memoryHistory().values(), (QList<float>(5, 75)));
 }
 
 } // namespace

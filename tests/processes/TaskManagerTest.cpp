@@ -141,6 +141,9 @@ TEST_F(ProcessManager, LabelsShowLoadMemoryAndTemperature)
     fakes.hostStatistics->ticks = {{60, 0, 40, 0}, {60, 0, 40, 0}};
     check(c.get());
     EXPECT_EQ(c->cpuLabel()->text(), "60.0%");
+    ASSERT_EQ(c->cpuHistory().size(), 1) << "the graph under the label gets the reading";
+    EXPECT_NEAR(c->cpuHistory().values()[0], 60, 0.01);
+    EXPECT_EQ(c->memoryHistory().size(), 2);
     EXPECT_TRUE(c->cpuLabel()->styleSheet().contains(QColor(208, 2, 27).name()));
     EXPECT_TRUE(c->memoryLabel()->styleSheet().contains(QColor(78, 187, 71).name()));
 

@@ -7,6 +7,7 @@
 #include "tools/largefiles/LagFileDropView.h"
 #include "tools/largefiles/Progress.h"
 #include "tools/largefiles/ProgressWindowController.h"
+#include "tools/largefiles/TreemapView.h"
 #include "widgets/ImageLib.h"
 #include "widgets/MarkSureDeleteWC.h"
 #include "widgets/SelectAllButton.h"
@@ -14,22 +15,25 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int kRefreshMs = 2000;   // progress and outline refresh while scanning
-constexpr int kHandOverMs = 150;   // the outline takes in scan changes at most this often
+constexpr int kRefreshMs = 2000; // progress and outline refresh while scanning
+constexpr int kHandOverMs = 150; // the outline takes in scan changes at most this often
 constexpr int kConfirmDelayMs = 500;
 
-const char* kGreenButton = "QPushButton { background: rgb(78,187,71); color: white; border: none; border-radius: 4px;"
-                           " padding: 6px 26px; }"
-                           " QPushButton:pressed { background: rgb(62,160,57); }"
-                           " QPushButton:disabled { background: rgb(190,220,188); }";
+const char* kGreenButton =
+    "QPushButton { background: rgb(78,187,71); color: white; border: none; border-radius: 4px;"
+    " padding: 6px 26px; }"
+    " QPushButton:pressed { background: rgb(62,160,57); }"
+    " QPushButton:disabled { background: rgb(190,220,188); }";
 
 QPushButton* imageButton(const QString& image, QWidget* parent)
 {
@@ -93,7 +97,8 @@ void ListFileViewController::buildStartPage(QWidget* parent)
     auto* dropLayout = new QVBoxLayout(drop);
     dropLayout->setSpacing(14);
     auto* art = new QLabel(drop);
-    art->setPixmap(ImageLib::pixmap(QStringLiteral("lag_file_drop"), QSize(120, 100), m_aLoadView->devicePixelRatioF()));
+    art->setPixmap(
+        ImageLib::pixmap(QStringLiteral("lag_file_drop"), QSize(120, 100), m_aLoadView->devicePixelRatioF()));
     art->setAlignment(Qt::AlignCenter);
     auto* dropHint = new QLabel(QStringLiteral("将文件夹拖放到这里"), drop);
     dropHint->setFont(pixelFont(dropHint->font(), 13));
@@ -137,6 +142,11 @@ void ListFileViewController::buildListPage(QWidget* parent)
     title->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
     top->addWidget(title);
     top->addStretch(1);
+    m_viewSwitch = new QPushButton(QStringLiteral("分布图"), m_listView);
+    m_viewSwitch->setObjectName(QStringLiteral("viewSwitch"));
+    m_viewSwitch->setCheckable(true);
+    m_viewSwitch->setToolTip(QStringLiteral("在列表和大小分布图之间切换"));
+    top->addWidget(m_viewSwitch);
     m_progressArea = new QWidget(m_listView);
     auto* progress = new QHBoxLayout(m_progressArea);
     progress->setContentsMargins(0, 0, 0, 0);
@@ -144,9 +154,9 @@ void ListFileViewController::buildListPage(QWidget* parent)
     m_progressBar->setRange(0, 1000);
     m_progressBar->setTextVisible(false);
     m_progressBar->setFixedSize(220, 8);
-    m_progressBar->setStyleSheet(QStringLiteral(
-        "QProgressBar { border: none; background: rgb(230,230,230); border-radius: 4px; }"
-        " QProgressBar::chunk { background: rgb(78,187,71); border-radius: 4px; }"));
+    m_progressBar->setStyleSheet(
+        QStringLiteral("QProgressBar { border: none; background: rgb(230,230,230); border-radius: 4px; }"
+                       " QProgressBar::chunk { background: rgb(78,187,71); border-radius: 4px; }"));
     m_progressLabel = new QLabel(QStringLiteral("0%"), m_progressArea);
     m_progressLabel->setObjectName(QStringLiteral("progressLabel"));
     m_progressLabel->setMinimumWidth(48);
@@ -190,7 +200,29 @@ void ListFileViewController::buildListPage(QWidget* parent)
     m_selectAll = new SelectAllButton(header);
     m_selectAll->setObjectName(QStringLiteral("selectAllButton"));
     m_selectAll->move(7, 5);
-    layout->addWidget(m_outline, 1);
+
+    // The size map: the same tree as rectangles, switchable with the outline.
+    m_mapPage = new QWidget(m_listView);
+    auto* mapLayout = new QVBoxLayout(m_mapPage);
+    mapLayout->setContentsMargins(0, 0, 0, 0);
+    mapLayout->setSpacing(4);
+    auto* mapBar = new QHBoxLayout;
+    m_mapUpButton = new QPushButton(QStringLiteral("上一级"), m_mapPage);
+    m_mapUpButton->setObjectName(QStringLiteral("mapUpButton"));
+    m_mapPathLabel = new QLabel(m_mapPage);
+    m_mapPathLabel->setObjectName(QStringLiteral("mapPathLabel"));
+    m_mapPathLabel->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
+    m_mapPathLabel->setTextFormat(Qt::PlainText);
+    mapBar->addWidget(m_mapUpButton);
+    mapBar->addWidget(m_mapPathLabel, 1);
+    mapLayout->addLayout(mapBar);
+    m_treemap = new TreemapView(m_model, &m_rootNodeArr, m_mapPage);
+    mapLayout->addWidget(m_treemap, 1);
+
+    m_views = new QStackedWidget(m_listView);
+    m_views->addWidget(m_outline);
+    m_views->addWidget(m_mapPage);
+    layout->addWidget(m_views, 1);
 
     // Bottom: the selection line and "删除".
     auto* bottom = new QHBoxLayout;
@@ -212,6 +244,12 @@ void ListFileViewController::buildListPage(QWidget* parent)
     connect(m_selectAll, &SelectAllButton::clicked, this, &ListFileViewController::selectAllClicked);
     connect(m_removeButton, &QPushButton::clicked, this, &ListFileViewController::removeButtonClicked);
     connect(m_outline, &QTreeView::clicked, this, &ListFileViewController::cellClicked);
+    connect(m_viewSwitch, &QPushButton::toggled, this, &ListFileViewController::setMapShown);
+    connect(m_mapUpButton, &QPushButton::clicked, m_treemap, &TreemapView::showParentFolder);
+    connect(m_treemap, &TreemapView::shownFolderChanged, this, &ListFileViewController::updateMapBar);
+    connect(m_treemap, &TreemapView::itemClicked, this, &ListFileViewController::selectInOutline);
+    connect(m_outline->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { m_treemap->setSelectedNode(m_model->node(current)); });
     auto expandChanged = [this](const QModelIndex& index, bool expanded) {
         if (FileNode* node = m_model->node(index))
             m_controller->setNodeExpanded(node, expanded);
@@ -219,8 +257,10 @@ void ListFileViewController::buildListPage(QWidget* parent)
         m_outline->clearSelection();
         m_model->refresh();
     };
-    connect(m_outline, &QTreeView::expanded, this, [expandChanged](const QModelIndex& i) { expandChanged(i, true); });
-    connect(m_outline, &QTreeView::collapsed, this, [expandChanged](const QModelIndex& i) { expandChanged(i, false); });
+    connect(m_outline, &QTreeView::expanded, this,
+            [expandChanged](const QModelIndex& i) { expandChanged(i, true); });
+    connect(m_outline, &QTreeView::collapsed, this,
+            [expandChanged](const QModelIndex& i) { expandChanged(i, false); });
 }
 
 void ListFileViewController::chooseFolder()
@@ -231,7 +271,8 @@ void ListFileViewController::chooseFolder()
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
     dialog->setLabelText(QFileDialog::Accept, QStringLiteral("选择"));
     dialog->setWindowModality(Qt::WindowModal);
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { startScanWithPath(path); });
+    connect(dialog, &QFileDialog::fileSelected, this,
+            [this](const QString& path) { startScanWithPath(path); });
     dialog->open();
 }
 
@@ -287,11 +328,15 @@ void ListFileViewController::scanFinished()
 
 void ListFileViewController::setPauseImage(bool paused)
 {
-    m_pauseButton->setIcon(ImageLib::icon(paused ? QStringLiteral("play_normal") : QStringLiteral("pause_normal")));
+    m_pauseButton->setIcon(
+        ImageLib::icon(paused ? QStringLiteral("play_normal") : QStringLiteral("pause_normal")));
     m_pauseButton->setToolTip(paused ? QStringLiteral("继续") : QStringLiteral("暂停"));
 }
 
-void ListFileViewController::setProgressAreaVisible(bool visible) { m_progressArea->setVisible(visible); }
+void ListFileViewController::setProgressAreaVisible(bool visible)
+{
+    m_progressArea->setVisible(visible);
+}
 
 void ListFileViewController::releasePause()
 {
@@ -435,4 +480,38 @@ void ListFileViewController::removeEnded()
         backButtonClicked();
     else
         m_model->refresh();
+}
+
+void ListFileViewController::setMapShown(bool shown)
+{
+    m_views->setCurrentWidget(shown ? m_mapPage : static_cast<QWidget*>(m_outline));
+    m_viewSwitch->setText(shown ? QStringLiteral("列表") : QStringLiteral("分布图"));
+    updateMapBar();
+}
+
+void ListFileViewController::updateMapBar()
+{
+    const FileNode* folder = m_treemap->shownFolder();
+    m_mapUpButton->setEnabled(folder && !folder->isRoot());
+    m_mapPathLabel->setText(folder ? folder->path() : QString());
+}
+
+void ListFileViewController::selectInOutline(const FileNode* node)
+{
+    // The outline shows a node only below expanded folders: the highest collapsed one stands for it.
+    QList<const FileNode*> chain;
+    for (const FileNode* n = node; n && !n->isRoot(); n = n->parentNode())
+        chain.prepend(n);
+    QModelIndex index;
+    for (const FileNode* n : chain) {
+        index = m_model->indexOf(const_cast<FileNode*>(n));
+        if (!m_outline->isExpanded(index))
+            break;
+    }
+    if (!index.isValid())
+        return;
+    m_outline->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
+    m_outline->scrollTo(index);
+    m_treemap->setSelectedNode(node);
 }

@@ -16,7 +16,9 @@ class ProgressWindowController;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QStackedWidget;
 class QTreeView;
+class TreemapView;
 class QWidget;
 class SelectAllButton;
 
@@ -50,6 +52,12 @@ public:
     RootNodeArr& rootNodeArr() { return m_rootNodeArr; }
     FileTreeModel* model() const { return m_model; }
     QTreeView* outline() const { return m_outline; }
+    TreemapView* treemap() const { return m_treemap; }
+    QPushButton* viewSwitch() const { return m_viewSwitch; }
+    // Shows the size map in place of the outline, or the outline again.
+    void setMapShown(bool shown);
+    // Selects the node's row in the outline (its highest collapsed folder when it is hidden).
+    void selectInOutline(const FileNode* node);
     QLabel* selectionLabel() const { return m_selectionLabel; }
     QLabel* progressLabel() const { return m_progressLabel; }
     QPushButton* removeButton() const { return m_removeButton; }
@@ -65,6 +73,7 @@ signals:
     void previewRequested(const QString& path);
 
 private:
+    void updateMapBar();
     void buildStartPage(QWidget* parent);
     void buildListPage(QWidget* parent);
     void chooseFolder();
@@ -82,6 +91,12 @@ private:
     QWidget* m_aLoadView = nullptr;
     QWidget* m_listView = nullptr;
     QTreeView* m_outline = nullptr;
+    QStackedWidget* m_views = nullptr;
+    QWidget* m_mapPage = nullptr;
+    TreemapView* m_treemap = nullptr;
+    QPushButton* m_viewSwitch = nullptr;
+    QPushButton* m_mapUpButton = nullptr;
+    QLabel* m_mapPathLabel = nullptr;
     SelectAllButton* m_selectAll = nullptr;
     QLabel* m_selectionLabel = nullptr;
     QWidget* m_progressArea = nullptr;

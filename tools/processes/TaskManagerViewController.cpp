@@ -1,14 +1,15 @@
 #include "tools/processes/TaskManagerViewController.h"
 
-#include "widgets/GuiUtils.h"
 #include "base/Log.h"
 #include "base/WorkPool.h"
 #include "monitor/GetSystemInfo.h"
 #include "platform/Platform.h"
 #include "tools/disk/CSMARTAttribute.h"
+#include "widgets/GuiUtils.h"
+#include "widgets/HistoryGraph.h"
 #include "widgets/ImageLib.h"
-#include "widgets/SelectAllButton.h"
 #include "widgets/ListTable.h"
+#include "widgets/SelectAllButton.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -32,7 +33,8 @@ QFont pixelFont(int px, bool bold = false)
 }
 
 // One reading of the top band: a caption over a large value.
-QLabel* addReading(QHBoxLayout* band, const QString& caption, const QString& objectName)
+QLabel* addReading(QHBoxLayout* band, const QString& caption, const QString& objectName,
+                   const SampleHistory* history = nullptr)
 {
     auto* box = new QVBoxLayout;
     box->setSpacing(4);
@@ -47,6 +49,14 @@ QLabel* addReading(QHBoxLayout* band, const QString& caption, const QString& obj
     title->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
     box->addWidget(value);
     box->addWidget(title);
+    if (history) {
+        auto* graph = new HistoryGraph(history, QColor(78, 187, 71));
+        graph->setObjectName(objectName + QStringLiteral("Graph"));
+        graph->setFixedSize(150, 30);
+        box->addWidget(graph, 0, Qt::AlignHCenter);
+    } else {
+        box->addSpacing(34); // keeps the three readings on one line
+    }
     band->addLayout(box, 1);
     return value;
 }
@@ -93,10 +103,12 @@ QWidget* TaskManagerViewController::buildView(QWidget* parent)
     layout->setSpacing(16);
 
     auto* band = new QHBoxLayout;
-    m_cpuLabel = addReading(band, QStringLiteral("CPU"), QStringLiteral("cpuLabel"));
-    m_memoryLabel = addReading(band, QStringLiteral("内存"), QStringLiteral("memoryLabel"));
+    m_cpuLabel = addReading(band, QStringLiteral("CPU"), QStringLiteral("cpuLabel"), &m_cpuHistory);
+    m_memoryLabel = addReading(band, QStringLiteral("内存"), QStringLiteral("memoryLabel"), &m_memoryHistory);
     m_temperatureLabel = addReading(band, QStringLiteral("硬盘温度"), QStringLiteral("temperatureLabel"));
     layout->addLayout(band);
+    m_cpuGraph = view->findChild<HistoryGraph*>(QStringLiteral("cpuLabelGraph"));
+    m_memoryGraph = view->findChild<HistoryGraph*>(QStringLiteral("memoryLabelGraph"));
 
     m_table = new QTableView(view);
     m_table->setObjectName(QStringLiteral("processTable"));
@@ -164,17 +176,21 @@ void TaskManagerViewController::getAllProcess(bool onlyWhenCountChanged)
         return;
     }
     m_listStepOnlyWhenCountChanged = onlyWhenCountChanged;
-    m_listStep.setFuture(
-        QtConcurrent::run(longWorkPool(), [] { return platform::current().workspace().launchedApplications(); }));
+    m_listStep.setFuture(QtConcurrent::run(
+        longWorkPool(), [] { return platform::current().workspace().launchedApplications(); }));
 }
 
-void TaskManagerViewController::applyApplications(const QList<platform::RunningApp>& apps, bool onlyWhenCountChanged)
+void TaskManagerViewController::applyApplications(const QList<platform::RunningApp>& apps,
+                                                  bool onlyWhenCountChanged)
 {
     const qint64 self = QCoreApplication::applicationPid();
-    auto isProduct = [&](const platform::RunningApp& a) { return a.pid == self || a.name == kProductName; };
+    auto isProduct = [&](const platform::RunningApp& a) {
+        return a.pid == self || a.name == kProductName;
+    };
     if (onlyWhenCountChanged) {
         // Only a change in the number of applications (the product aside) rebuilds the list.
-        const auto others = std::count_if(apps.begin(), apps.end(), [&](const auto& a) { return !isProduct(a); });
+        const auto others =
+            std::count_if(apps.begin(), apps.end(), [&](const auto& a) { return !isProduct(a); });
         if (others == m_model->rows().size()) {
             emit listUpdated();
             return;
@@ -277,13 +293,20 @@ void TaskManagerViewController::finishCpuStep()
     if (records && !records->isEmpty() && records->size() != qsizetype(m_cpuCount)) {
         m_cpuCount = unsigned(records->size()); // processors came or went: measure from the next step
     } else if (records) {
-        if (const auto load = GetSystemInfo::cpuLoadPercent(*records, m_cpuCount))
+        if (const auto load = GetSystemInfo::cpuLoadPercent(*records, m_cpuCount)) {
             setPercent(m_cpuLabel, *load);
+            m_cpuHistory.append(*load);
+        }
     }
     m_memoryInfo = m_memoryMonitor.usagePercent();
     const float percent = GetSystemInfo::memoryPercent(m_memoryInfo);
-    if (percent >= 0)
+    if (percent >= 0) {
         setPercent(m_memoryLabel, percent);
+        m_memoryHistory.append(percent);
+    }
+    for (HistoryGraph* graph : {m_cpuGraph, m_memoryGraph})
+        if (graph)
+            graph->update();
     emit cpuUpdated();
 }
 

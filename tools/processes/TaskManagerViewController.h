@@ -6,11 +6,12 @@
 // 3 seconds: CPU, memory and new applications; every 60 seconds: temperature). The application
 // list and the CPU load are measured on the thread pool and handed back to the main thread.
 
-#include "widgets/ModuleController.h"
+#include "base/SampleHistory.h"
 #include "monitor/SSCpuMonitor.h"
 #include "monitor/SSMemoryInfo.h"
 #include "monitor/SSMemoryMonitor.h"
 #include "tools/processes/TaskManagerModel.h"
+#include "widgets/ModuleController.h"
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -19,6 +20,7 @@
 #include <memory>
 
 class CSMARTAttribute;
+class HistoryGraph;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -36,6 +38,8 @@ public:
     ~TaskManagerViewController() override;
 
     QWidget* getView() override { return m_view; }
+    const SampleHistory& cpuHistory() const { return m_cpuHistory; }
+    const SampleHistory& memoryHistory() const { return m_memoryHistory; }
     int getViewID() const override { return 1; }
     bool isCanClick() override { return true; }
 
@@ -90,6 +94,11 @@ private:
     SSCpuMonitor m_cpuMonitor;
     SSMemoryMonitor m_memoryMonitor;
     SSMemoryInfo m_memoryInfo;
+    // The last minutes of both readings, drawn under them.
+    SampleHistory m_cpuHistory;
+    SampleHistory m_memoryHistory;
+    HistoryGraph* m_cpuGraph = nullptr;
+    HistoryGraph* m_memoryGraph = nullptr;
     unsigned m_cpuCount = 0;
     int m_selectAllButSt = 0; // 0 none ticked, 1 all, 2 some
     std::unique_ptr<CSMARTAttribute> m_smartAttribute;

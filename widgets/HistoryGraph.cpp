@@ -1,0 +1,47 @@
+#include "widgets/HistoryGraph.h"
+
+#include "base/SampleHistory.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+HistoryGraph::HistoryGraph(const SampleHistory* history, const QColor& colour, QWidget* parent)
+    : QWidget(parent), m_history(history), m_colour(colour)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void HistoryGraph::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(QColor(225, 225, 225), 1));
+    painter.setBrush(QColor(250, 250, 250));
+    painter.drawRoundedRect(area, 3, 3);
+
+    const QList<float> values = m_history->values();
+    if (values.size() < 2)
+        return;
+    // The full capacity spans the width, so the line moves left as readings come in.
+    const double step = area.width() / double(m_history->capacity() - 1);
+    const double x0 = area.right() - step * double(values.size() - 1);
+    auto y = [&](float percent) {
+        return area.bottom() - area.height() * double(percent) / 100.0;
+    };
+    QPainterPath line;
+    line.moveTo(x0, y(values[0]));
+    for (qsizetype i = 1; i < values.size(); ++i)
+        line.lineTo(x0 + step * double(i), y(values[i]));
+    QPainterPath fill = line;
+    fill.lineTo(area.right(), area.bottom());
+    fill.lineTo(x0, area.bottom());
+    fill.closeSubpath();
+    QColor shade = m_colour;
+    shade.setAlpha(60);
+    painter.setPen(Qt::NoPen);
+    painter.fillPath(fill, shade);
+    painter.setPen(QPen(m_colour, 1.2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(line);
+}
