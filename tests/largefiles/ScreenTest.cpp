@@ -1,6 +1,8 @@
 // The large-file browser driven as a user would: live outline, pause and stop, check boxes,
 // protected rows, removal through the progress window.
 
+#include "tests/support/FakePlatform.h"
+#include "tests/support/TestEnv.h"
 #include "tools/largefiles/Controller.h"
 #include "tools/largefiles/FileNode.h"
 #include "tools/largefiles/FileTreeModel.h"
@@ -8,8 +10,6 @@
 #include "tools/largefiles/ListFileViewController.h"
 #include "tools/largefiles/Progress.h"
 #include "tools/largefiles/ProgressWindowController.h"
-#include "tests/support/FakePlatform.h"
-#include "tests/support/TestEnv.h"
 #include "widgets/ImageLib.h"
 
 #include <QAbstractItemModelTester>
@@ -46,16 +46,17 @@ protected:
         QDir().mkpath(root);
         // Protected paths of this test: one folder inside the fixture.
         const QString resources = m_dir.path() + "/resources";
-        TestEnv::writeFile(resources + "/SystemFile.plist",
-                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>0</key><string>" +
-                               root.toUtf8() + "/dir/guarded</string></dict></plist>\n");
+        TestEnv::writeFile(
+            resources + "/SystemFile.plist",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>0</key><string>" +
+                root.toUtf8() + "/dir/guarded</string></dict></plist>\n");
         platform = fake::installPlatform(resources);
         g_modelFailures.clear();
         m_previousHandler = qInstallMessageHandler(recordModelFailure);
         screen = std::make_unique<ListFileViewController>(&parent, &controller);
         screen->setConfirmation([this] { return ++confirmations > 0; });
-        tester = std::make_unique<QAbstractItemModelTester>(screen->model(),
-                                                            QAbstractItemModelTester::FailureReportingMode::Warning);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            screen->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
     }
 
     void TearDown() override
@@ -135,7 +136,8 @@ TEST_F(ScreenTest, TheOutlineGrowsLargestFirstAndTheScanCompletes)
     EXPECT_EQ(screen->selectionLabel()->text(), "已选择:0项");
     EXPECT_FALSE(screen->progressLabel()->isVisibleTo(screen->listView()));
     EXPECT_FALSE(screen->sortTimer().isActive());
-    EXPECT_FALSE(m->index(1, FileTreeModel::Pareview).data(Qt::DecorationRole).isValid()) << "no preview for folders";
+    EXPECT_FALSE(m->index(1, FileTreeModel::Pareview).data(Qt::DecorationRole).isValid())
+        << "no preview for folders";
     EXPECT_TRUE(m->index(0, FileTreeModel::Pareview).data(Qt::DecorationRole).isValid());
     for (int c = 0; c < FileTreeModel::ColumnCount; ++c)
         EXPECT_FALSE(FileTreeModel::columnIdentifier(c).isEmpty());
@@ -258,8 +260,10 @@ TEST_F(ScreenTest, RemovingDuringAPauseEndsTheScanFirst)
     releaseTheWalk.dismiss();
 
     click(rowNamed("f4"), FileTreeModel::CheckBox);
+    EXPECT_EQ(screen->removalSummary(), "共1项，大小：0.01 KB"); // f4 holds 14 bytes
     removeChecked();
     EXPECT_FALSE(QFileInfo::exists(root + "/f4"));
+    EXPECT_EQ(screen->freedLabel()->text(), "已删除1项，释放0.01 KB磁盘空间。");
     EXPECT_FALSE(Progress::shareInit().isScanPause());
     EXPECT_TRUE(controller.isScanFinished());
     EXPECT_FALSE(rowNamed("f4").isValid());

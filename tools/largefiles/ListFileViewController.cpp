@@ -1,5 +1,6 @@
 #include "tools/largefiles/ListFileViewController.h"
 
+#include "common/RemovalSummary.h"
 #include "platform/Platform.h"
 #include "tools/largefiles/EumeRoot.h"
 #include "tools/largefiles/FileNode.h"
@@ -22,14 +23,15 @@
 
 namespace {
 
-constexpr int kRefreshMs = 2000;   // progress and outline refresh while scanning
-constexpr int kHandOverMs = 150;   // the outline takes in scan changes at most this often
+constexpr int kRefreshMs = 2000; // progress and outline refresh while scanning
+constexpr int kHandOverMs = 150; // the outline takes in scan changes at most this often
 constexpr int kConfirmDelayMs = 500;
 
-const char* kGreenButton = "QPushButton { background: rgb(78,187,71); color: white; border: none; border-radius: 4px;"
-                           " padding: 6px 26px; }"
-                           " QPushButton:pressed { background: rgb(62,160,57); }"
-                           " QPushButton:disabled { background: rgb(190,220,188); }";
+const char* kGreenButton =
+    "QPushButton { background: rgb(78,187,71); color: white; border: none; border-radius: 4px;"
+    " padding: 6px 26px; }"
+    " QPushButton:pressed { background: rgb(62,160,57); }"
+    " QPushButton:disabled { background: rgb(190,220,188); }";
 
 QPushButton* imageButton(const QString& image, QWidget* parent)
 {
@@ -93,7 +95,8 @@ void ListFileViewController::buildStartPage(QWidget* parent)
     auto* dropLayout = new QVBoxLayout(drop);
     dropLayout->setSpacing(14);
     auto* art = new QLabel(drop);
-    art->setPixmap(ImageLib::pixmap(QStringLiteral("lag_file_drop"), QSize(120, 100), m_aLoadView->devicePixelRatioF()));
+    art->setPixmap(
+        ImageLib::pixmap(QStringLiteral("lag_file_drop"), QSize(120, 100), m_aLoadView->devicePixelRatioF()));
     art->setAlignment(Qt::AlignCenter);
     auto* dropHint = new QLabel(QStringLiteral("将文件夹拖放到这里"), drop);
     dropHint->setFont(pixelFont(dropHint->font(), 13));
@@ -144,9 +147,9 @@ void ListFileViewController::buildListPage(QWidget* parent)
     m_progressBar->setRange(0, 1000);
     m_progressBar->setTextVisible(false);
     m_progressBar->setFixedSize(220, 8);
-    m_progressBar->setStyleSheet(QStringLiteral(
-        "QProgressBar { border: none; background: rgb(230,230,230); border-radius: 4px; }"
-        " QProgressBar::chunk { background: rgb(78,187,71); border-radius: 4px; }"));
+    m_progressBar->setStyleSheet(
+        QStringLiteral("QProgressBar { border: none; background: rgb(230,230,230); border-radius: 4px; }"
+                       " QProgressBar::chunk { background: rgb(78,187,71); border-radius: 4px; }"));
     m_progressLabel = new QLabel(QStringLiteral("0%"), m_progressArea);
     m_progressLabel->setObjectName(QStringLiteral("progressLabel"));
     m_progressLabel->setMinimumWidth(48);
@@ -198,6 +201,12 @@ void ListFileViewController::buildListPage(QWidget* parent)
     m_selectionLabel->setObjectName(QStringLiteral("selectionLabel"));
     m_selectionLabel->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
     bottom->addWidget(m_selectionLabel);
+    m_freedLabel = new QLabel(m_listView);
+    m_freedLabel->setObjectName(QStringLiteral("freedLabel"));
+    m_freedLabel->setStyleSheet(QStringLiteral("color: rgb(78,187,71);"));
+    m_freedLabel->hide();
+    bottom->addSpacing(12);
+    bottom->addWidget(m_freedLabel);
     bottom->addStretch(1);
     m_removeButton = new QPushButton(QStringLiteral("删除"), m_listView);
     m_removeButton->setObjectName(QStringLiteral("removeButton"));
@@ -219,8 +228,10 @@ void ListFileViewController::buildListPage(QWidget* parent)
         m_outline->clearSelection();
         m_model->refresh();
     };
-    connect(m_outline, &QTreeView::expanded, this, [expandChanged](const QModelIndex& i) { expandChanged(i, true); });
-    connect(m_outline, &QTreeView::collapsed, this, [expandChanged](const QModelIndex& i) { expandChanged(i, false); });
+    connect(m_outline, &QTreeView::expanded, this,
+            [expandChanged](const QModelIndex& i) { expandChanged(i, true); });
+    connect(m_outline, &QTreeView::collapsed, this,
+            [expandChanged](const QModelIndex& i) { expandChanged(i, false); });
 }
 
 void ListFileViewController::chooseFolder()
@@ -231,7 +242,8 @@ void ListFileViewController::chooseFolder()
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
     dialog->setLabelText(QFileDialog::Accept, QStringLiteral("选择"));
     dialog->setWindowModality(Qt::WindowModal);
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { startScanWithPath(path); });
+    connect(dialog, &QFileDialog::fileSelected, this,
+            [this](const QString& path) { startScanWithPath(path); });
     dialog->open();
 }
 
@@ -242,6 +254,7 @@ bool ListFileViewController::startScanWithPath(const QString& path)
     m_controller->dropScan();
     releasePause();
     m_selectionLabel->hide();
+    m_freedLabel->hide();
     setProgressAreaVisible(true);
     m_progressLabel->setText(QStringLiteral("0%"));
     m_progressBar->setValue(0);
@@ -287,11 +300,15 @@ void ListFileViewController::scanFinished()
 
 void ListFileViewController::setPauseImage(bool paused)
 {
-    m_pauseButton->setIcon(ImageLib::icon(paused ? QStringLiteral("play_normal") : QStringLiteral("pause_normal")));
+    m_pauseButton->setIcon(
+        ImageLib::icon(paused ? QStringLiteral("play_normal") : QStringLiteral("pause_normal")));
     m_pauseButton->setToolTip(paused ? QStringLiteral("继续") : QStringLiteral("暂停"));
 }
 
-void ListFileViewController::setProgressAreaVisible(bool visible) { m_progressArea->setVisible(visible); }
+void ListFileViewController::setProgressAreaVisible(bool visible)
+{
+    m_progressArea->setVisible(visible);
+}
 
 void ListFileViewController::releasePause()
 {
@@ -397,7 +414,14 @@ void ListFileViewController::removeButtonClicked()
 {
     if (m_isScan || m_selectAllButSt == 0 || m_controller->isRemoving())
         return;
-    const bool confirmed = m_confirm ? m_confirm() : MarkSureDeleteWC(m_listView->window()).runModal();
+    bool confirmed = false;
+    if (m_confirm) {
+        confirmed = m_confirm();
+    } else {
+        MarkSureDeleteWC window(m_listView->window());
+        window.setSummary(removalSummary());
+        confirmed = window.runModal();
+    }
     if (!confirmed)
         return;
     QTimer::singleShot(kConfirmDelayMs, this, &ListFileViewController::startRemoval);
@@ -427,8 +451,20 @@ void ListFileViewController::changeProgressWithPoint(int percent, const QString&
         m_progress->changeProgressValue(percent, path);
 }
 
+QString ListFileViewController::removalSummary() const
+{
+    QList<FileNode*> nodes;
+    Controller::deleteFilesWithDic(m_rootNodeArr.root(), nodes);
+    quint64 bytes = 0;
+    for (const FileNode* node : std::as_const(nodes))
+        bytes += node->size();
+    return RemovalSummary::concerns(nodes.size(), bytes);
+}
+
 void ListFileViewController::removeEnded()
 {
+    m_freedLabel->setText(RemovalSummary::freed(m_controller->removedCount(), m_controller->removedBytes()));
+    m_freedLabel->show();
     if (m_progress && m_progress->isVisible())
         m_progress->accept();
     if (m_rootNodeArr.isEmpty())

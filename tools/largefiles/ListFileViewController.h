@@ -39,6 +39,8 @@ public:
     void removeButtonClicked();
     // The user's answer to the removal question ("删除" gives true); tests replace it.
     void setConfirmation(std::function<bool()> confirm) { m_confirm = std::move(confirm); }
+    // What removing the checked items concerns: their count and size.
+    QString removalSummary() const;
 
     // ControllerDelegate
     void reloadTreeList() override;
@@ -51,6 +53,7 @@ public:
     FileTreeModel* model() const { return m_model; }
     QTreeView* outline() const { return m_outline; }
     QLabel* selectionLabel() const { return m_selectionLabel; }
+    QLabel* freedLabel() const { return m_freedLabel; }
     QLabel* progressLabel() const { return m_progressLabel; }
     QPushButton* removeButton() const { return m_removeButton; }
     QPushButton* pauseButton() const { return m_pauseButton; }
@@ -84,6 +87,7 @@ private:
     QTreeView* m_outline = nullptr;
     SelectAllButton* m_selectAll = nullptr;
     QLabel* m_selectionLabel = nullptr;
+    QLabel* m_freedLabel = nullptr; // after a removal: what it freed
     QWidget* m_progressArea = nullptr;
     QProgressBar* m_progressBar = nullptr;
     QLabel* m_progressLabel = nullptr;
