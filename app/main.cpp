@@ -18,10 +18,12 @@
 #include "monitor/StatusBarView.h"
 #include "monitor/StatusView.h"
 #include "platform/PlatformFactory.h"
+#include "platform/PortalFileDialogs.h"
 #include "platform/QuitOnSignals.h"
 #include "widgets/AppStyle.h"
 
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QTimer>
 
 #include <cstdio>
@@ -92,6 +94,7 @@ int main(int argc, char** argv)
     if (!options.screenshot.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::preferPortalFileDialogs(); // read when the application object is made
 
     MyNSApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("BrindleMac"));
@@ -101,6 +104,8 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(new AppStyle);
     installQtChineseTranslations();
+    // Dates and numbers that Qt formats read as the Chinese interface does, whatever the system's locale.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     platform::QuitOnSignals quitOnSignals; // SIGTERM, SIGINT, SIGHUP: as the quit menu
 
     auto platform = platform::makePlatformFromArguments(app.arguments(), &error);

@@ -13,7 +13,7 @@ packages=(
     libglib2.0-bin dbus
     pulseaudio-utils pulseaudio
     desktop-file-utils appstream file
-    qt6-translations-l10n
+    qt6-translations-l10n qt6-xdgdesktopportal-platformtheme
 )
 
 missing=()

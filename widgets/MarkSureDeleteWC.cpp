@@ -6,7 +6,8 @@
 #include <QVBoxLayout>
 
 MarkSureDeleteWC::MarkSureDeleteWC(QWidget* parent, const QString& message)
-    : QDialog(parent), m_message(new QLabel(this)), m_cancel(new QPushButton(QStringLiteral("取消"), this)),
+    : QDialog(parent), m_message(new QLabel(this)), m_summary(new QLabel(this)),
+      m_cancel(new QPushButton(QStringLiteral("取消"), this)),
       m_delete(new QPushButton(QStringLiteral("删除"), this))
 {
     setObjectName(QStringLiteral("MarkSureDeleteWC"));
@@ -15,14 +16,19 @@ MarkSureDeleteWC::MarkSureDeleteWC(QWidget* parent, const QString& message)
     setFixedSize(360, 150);
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignCenter);
+    m_summary->setObjectName(QStringLiteral("summary"));
+    m_summary->setAlignment(Qt::AlignCenter);
+    m_summary->hide();
     setMessage(message.isEmpty() ? QStringLiteral("确定要删除所选项目吗？删除后将无法恢复。") : message);
     m_delete->setObjectName(QStringLiteral("deleteButton"));
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_delete->setStyleSheet(QStringLiteral("QPushButton { background: rgb(78,187,71); color: white; border: none;"
-                                           " border-radius: 4px; padding: 5px 18px; }"));
+    m_delete->setStyleSheet(
+        QStringLiteral("QPushButton { background: rgb(78,187,71); color: white; border: none;"
+                       " border-radius: 4px; padding: 5px 18px; }"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_message, 1);
+    layout->addWidget(m_summary);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_cancel);
@@ -32,6 +38,18 @@ MarkSureDeleteWC::MarkSureDeleteWC(QWidget* parent, const QString& message)
     connect(m_delete, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void MarkSureDeleteWC::setMessage(const QString& message) { m_message->setText(message); }
+void MarkSureDeleteWC::setMessage(const QString& message)
+{
+    m_message->setText(message);
+}
 
-bool MarkSureDeleteWC::runModal() { return exec() == QDialog::Accepted; }
+void MarkSureDeleteWC::setSummary(const QString& summary)
+{
+    m_summary->setText(summary);
+    m_summary->setVisible(!summary.isEmpty());
+}
+
+bool MarkSureDeleteWC::runModal()
+{
+    return exec() == QDialog::Accepted;
+}

@@ -18,9 +18,13 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* deleteButton() const { return m_delete; }
     void setMessage(const QString& message);
+    // A line under the question: how many items and how much space the removal concerns.
+    void setSummary(const QString& summary);
+    QLabel* summaryLabel() const { return m_summary; }
 
 private:
     QLabel* m_message;
+    QLabel* m_summary;
     QPushButton* m_cancel;
     QPushButton* m_delete;
 };

@@ -289,7 +289,7 @@ bool SecureEraser::overwrite(int fd, const std::string& path, const std::vector<
     const std::vector<ErasePattern> passes = erasePasses(m_options.level, m_options.zeroLast, m_random);
     const int total = static_cast<int>(passes.size());
     for (int i = 0; i < total; ++i) {
-        if (!writePass(fd, extents, passes[i])) {
+        if (!writePass(fd, extents, passes[i], i + 1, total)) {
             if (stopped())
                 return fail(path, "stopped; left partly overwritten");
             return fail(path, errno);
@@ -307,7 +307,28 @@ bool SecureEraser::overwrite(int fd, const std::string& path, const std::vector<
     return true;
 }
 
-bool SecureEraser::writePass(int fd, const std::vector<Extent>& extents, const ErasePattern& pattern)
+void SecureEraser::reportProgress(int pass, int passes, off_t done, off_t total)
+{
+    if (m_options.progressFd < 0)
+        return;
+    char line[96];
+    const int length = std::snprintf(line, sizeof line, "pass %d/%d bytes %lld/%lld\n", pass, passes,
+                                     static_cast<long long>(done), static_cast<long long>(total));
+    for (int written = 0; written < length;) {
+        const ssize_t n =
+            ::write(m_options.progressFd, line + written, static_cast<std::size_t>(length - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            m_options.progressFd = -1; // the reader is gone: stop telling, keep erasing
+            return;
+        }
+        written += static_cast<int>(n);
+    }
+}
+
+bool SecureEraser::writePass(int fd, const std::vector<Extent>& extents, const ErasePattern& pattern,
+                             int pass, int passes)
 {
     const std::size_t block = m_options.blockSize;
     // A fixed pattern is laid out once with room to start at any phase of its bytes; random data
@@ -331,6 +352,11 @@ bool SecureEraser::writePass(int fd, const std::vector<Extent>& extents, const E
              offset += static_cast<off_t>(block))
             blocks.push_back(
                 {offset, std::min<off_t>(static_cast<off_t>(block), extent.offset + extent.length - offset)});
+    off_t total = 0;
+    for (const Extent& extent : extents)
+        total += extent.length;
+    off_t done = 0;
+    reportProgress(pass, passes, 0, total);
 
     if (!pattern.random) {
         const std::size_t period = pattern.bytes.size();
@@ -344,6 +370,8 @@ bool SecureEraser::writePass(int fd, const std::vector<Extent>& extents, const E
             if (!writeAll(fd, m_buffer + static_cast<std::size_t>(b.offset) % period,
                           static_cast<std::size_t>(b.length), b.offset))
                 return false;
+            done += b.length;
+            reportProgress(pass, passes, done, total);
         }
         return true;
     }
@@ -373,6 +401,8 @@ bool SecureEraser::writePass(int fd, const std::vector<Extent>& extents, const E
             errno = error;
             return false;
         }
+        done += blocks[i].length;
+        reportProgress(pass, passes, done, total);
         current = 1 - current;
     }
     return true;

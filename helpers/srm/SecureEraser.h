@@ -39,6 +39,9 @@ struct EraseOptions {
     bool verbose = false;   // one line per pass and per removed item on the output stream
     bool recursive = false; // descend into folders
     bool zeroLast = false;  // a final pass of zeros
+    // Where "pass P/N bytes B/T" lines go as each block of a pass is written (-1: nowhere). A
+    // reader that goes away only ends the reports, never the erase.
+    int progressFd = -1;
     std::size_t blockSize = 4u << 20;
 };
 
@@ -79,7 +82,9 @@ private:
     bool eraseFile(const platform::SafeTree::Entry& entry, const std::string& path);
     int openForWriting(const platform::SafeTree::Entry& entry);
     bool overwrite(int fd, const std::string& path, const std::vector<Extent>& extents);
-    bool writePass(int fd, const std::vector<Extent>& extents, const ErasePattern& pattern);
+    bool writePass(int fd, const std::vector<Extent>& extents, const ErasePattern& pattern, int pass,
+                   int passes);
+    void reportProgress(int pass, int passes, off_t done, off_t total);
     bool removeName(int dirFd, const std::string& name, const std::string& path, bool folder);
     std::string randomName(std::size_t length);
     bool stopped() const { return m_stop && *m_stop; }

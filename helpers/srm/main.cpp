@@ -8,6 +8,10 @@
 //   -v  one line per pass and per removed item on standard output
 //   -f  never ask; make owner-read-only items writable, clear immutable flags
 //
+// With SRM_PROGRESS_FD set to an open descriptor, a line "pass P/N bytes B/T" goes there as each
+// block of a pass is written (B of the T data bytes of the current file). It is an environment
+// setting so that the arguments stay the flag and the path.
+//
 // An absolute PATH is reached from the folder holding it, as named; a relative one from the
 // working folder. Below that, no link is followed and no mount point crossed. A file that other
 // names (outside what was given) share is not overwritten: only the given name goes.
@@ -19,9 +23,13 @@
 #include "SecureEraser.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +44,20 @@ int usage(const std::string& message)
 {
     std::cerr << "srm: " << message << "\nusage: srm -f[s|E|m]vrz PATH..." << std::endl;
     return 2;
+}
+
+// The descriptor named by SRM_PROGRESS_FD when it is a plain number of an open descriptor above the
+// standard three; -1 otherwise.
+int progressDescriptor()
+{
+    const char* value = std::getenv("SRM_PROGRESS_FD");
+    if (!value || !*value)
+        return -1;
+    char* end = nullptr;
+    const long fd = std::strtol(value, &end, 10);
+    if (*end != '\0' || fd <= STDERR_FILENO || fd > 1 << 20 || ::fcntl(static_cast<int>(fd), F_GETFD) < 0)
+        return -1;
+    return static_cast<int>(fd);
 }
 
 } // namespace
@@ -85,6 +107,10 @@ int main(int argc, char** argv)
     }
     if (i >= argc)
         return usage("no path given");
+
+    options.progressFd = progressDescriptor();
+    if (options.progressFd >= 0)
+        std::signal(SIGPIPE, SIG_IGN); // a closed progress pipe must not end the erase
 
     struct sigaction sa {};
     sa.sa_handler = onSignal;

@@ -203,6 +203,8 @@ TEST_F(ScreenTest, AFailedRemovalKeepsTheCopyTellsTheUserAndClearsTheChecks)
     search(root());
     const TreeNode::Ptr group = screen->treeData()->firstChild();
     screen->clickCheckbox(group);
+    // "three copies" is 12 bytes: the confirmation concerns two of them.
+    EXPECT_EQ(screen->removalSummary(), "共2项，大小：0.02 KB");
     const QByteArray failing = d(screen->allSelectNumArr().first())->rawPath;
     QList<QByteArray> asked;
     screen->setRemover([&](const QByteArray& path) {
@@ -220,6 +222,8 @@ TEST_F(ScreenTest, AFailedRemovalKeepsTheCopyTellsTheUserAndClearsTheChecks)
     EXPECT_TRUE(screen->allSelectNumArr().isEmpty());
     EXPECT_TRUE(QFile::exists(QFile::decodeName(failing)));
     EXPECT_EQ(screen->selectAllState(), State::None);
+    // Only what really went counts as freed.
+    EXPECT_EQ(screen->freedText(), "已删除1项，释放0.01 KB磁盘空间。");
 }
 
 TEST_F(ScreenTest, SortingReversesOnTheSameColumn)

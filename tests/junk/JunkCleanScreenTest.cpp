@@ -1,9 +1,9 @@
 #include "app/AppDelegate.h"
-#include "common/CommUti.h"
 #include "app/LeftCellViewCtr.h"
 #include "app/LeftViewCtl.h"
-#include "base/Log.h"
 #include "app/ViewMan.h"
+#include "base/Log.h"
+#include "common/CommUti.h"
 #include "platform/linux/LinuxJunkCleanup.h"
 #include "platform/macos/MacPlatform.h"
 #include "tests/junk/MacJunkFixture.h"
@@ -268,11 +268,20 @@ TEST_P(JunkCleanTrashTest, CleanRemovesTheSelectionAndEmptiesTheTrashOnlyWhenAll
         controller->backToDetailButtonAction();
         const qint64 expected = controller->totalSize();
 
+        int selected = 0;
+        for (const auto& category : controller->allTypeArr())
+            for (const auto& item : category->detailChildren)
+                selected += item->selectState == 1 ? 1 : 0;
+
         Log::Capture log;
         QSignalSpy done(controller.get(), &FastCleanViewController::cleanFinished);
+        QSignalSpy progress(controller.get(), &FastCleanViewController::cleanProgress);
         controller->beginCleanFile();
         EXPECT_FALSE(controller->isCanClick());
         EXPECT_EQ(plainText(controller->totalSizeLabel), "清理垃圾文件，请稍候...");
+        EXPECT_EQ(controller->cleanProgressLabel->text(),
+                  QStringLiteral("已清理0/%1项，0.00 KB").arg(selected));
+        EXPECT_TRUE(controller->cleanProgressLabel->isVisible());
         EXPECT_FALSE(controller->cleanBut->isEnabled());
         EXPECT_FALSE(controller->backHomeButton->isEnabled());
         for (int j = 0; j < 5; ++j) {
@@ -285,6 +294,17 @@ TEST_P(JunkCleanTrashTest, CleanRemovesTheSelectionAndEmptiesTheTrashOnlyWhenAll
         EXPECT_EQ(controller->cleanTotalSize(), expected);
         EXPECT_EQ(plainText(controller->totalSizeLabel),
                   "已经从您的Mac中清理" + CommUti::convertVolSpace(quint64(expected)) + "垃圾文件。");
+        // Live counts: one report per selected item, in order, the bytes growing to the total.
+        ASSERT_EQ(progress.size(), selected + 1);
+        qint64 bytes = 0;
+        for (int k = 0; k <= selected; ++k) {
+            EXPECT_EQ(progress.at(k).at(0).toInt(), k);
+            EXPECT_EQ(progress.at(k).at(1).toInt(), selected);
+            EXPECT_GE(progress.at(k).at(2).toLongLong(), bytes);
+            bytes = progress.at(k).at(2).toLongLong();
+        }
+        EXPECT_EQ(bytes, expected);
+        EXPECT_FALSE(controller->cleanProgressLabel->isVisible());
         EXPECT_TRUE(controller->totalSizeLabel->text().contains("#6cc879"));
         EXPECT_TRUE(controller->completedLabel->isVisible());
         EXPECT_TRUE(controller->backHomeButton->isEnabled());

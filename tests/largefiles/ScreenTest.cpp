@@ -261,8 +261,10 @@ TEST_F(ScreenTest, RemovingDuringAPauseEndsTheScanFirst)
     releaseTheWalk.dismiss();
 
     click(rowNamed("f4"), FileTreeModel::CheckBox);
+    EXPECT_EQ(screen->removalSummary(), "共1项，大小：0.01 KB"); // f4 holds 14 bytes
     removeChecked();
     EXPECT_FALSE(QFileInfo::exists(root + "/f4"));
+    EXPECT_EQ(screen->freedLabel()->text(), "已删除1项，释放0.01 KB磁盘空间。");
     EXPECT_FALSE(Progress::shareInit().isScanPause());
     EXPECT_TRUE(controller.isScanFinished());
     EXPECT_FALSE(rowNamed("f4").isValid());

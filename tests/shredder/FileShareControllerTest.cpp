@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,9 +43,11 @@ protected:
         QDir().mkpath(m_resources);
         QFile::copy(QStringLiteral(BRINDLE_RESOURCE_DIR "/StringMessage.plist"),
                     m_resources + "/StringMessage.plist");
-        TestEnv::writeScript(m_resources, "srm",
-                             "printf '%s %s\\n' \"$1\" \"$2\" >> '" + QFile::encodeName(srmLog()) +
-                                 "'\ncase \"$2\" in *block*) exec sleep 60;; esac\nrm -f -- \"$2\"\n");
+        TestEnv::writeScript(
+            m_resources, "srm",
+            "printf '%s %s\\n' \"$1\" \"$2\" >> '" + QFile::encodeName(srmLog()) +
+                "'\ncase \"$2\" in *block*) printf 'pass 2/3 bytes 250/1000\\n' >&3; exec sleep 60;; esac\n"
+                "rm -f -- \"$2\"\n");
         m_platform = fake::installPlatform(m_resources);
         auto fs = std::make_unique<FakeFileSystems>();
         m_fs = fs.get();
@@ -233,15 +236,24 @@ TEST_F(ShredScreen, ErasingTwoOfThreeLeavesTheUncheckedOne)
     m_controller->addPathArr({a, b, c});
     m_controller->toggleRecord(1);
 
+    QSignalSpy measured(m_controller.get(), &FileShareController::eraseSizesMeasured);
     ShredProgressWindowController* w = openShredWindow();
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(m_controller->isCanClick());
     EXPECT_EQ(w->currentView(), w->makeSureView());
     EXPECT_EQ(w->formatTypeText()->text(), EraseLevel::label(0));
+    // Under the question: the two checked items and their 1500 bytes each.
+    ASSERT_TRUE(measured.wait(10000));
+    EXPECT_EQ(w->summaryLabel()->text(), "共2项，大小：3.00 KB");
     w->continueButton()->click();
     EXPECT_EQ(w->titleText()->text(), "BrindleMac关键");
     waitForResult(w);
     EXPECT_EQ(w->currentView(), w->successBlowView());
+    QStringList shown;
+    for (const QLabel* l : w->successBlowView()->findChildren<QLabel*>())
+        if (l->isVisibleTo(w))
+            shown << l->text();
+    EXPECT_TRUE(shown.contains("已擦除2项，释放3.00 KB磁盘空间。")) << shown.join('|').toStdString();
     EXPECT_EQ(srmCalls(), 2);
 
     EXPECT_EQ(listed(), QStringList{b});
@@ -266,6 +278,9 @@ TEST_F(ShredScreen, StoppingDuringTheFirstOfThreeReportsTheRestFailed)
     ShredProgressWindowController* w = openShredWindow();
     w->continueButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return srmCalls() == 1; }, 30000));
+    // What srm says of the file it overwrites: the pass and how much of it is done.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->passLabel()->text().isEmpty(); }, 30000));
+    EXPECT_EQ(w->passLabel()->text(), "当前文件：第2遍（共3遍），已完成25%");
     w->reject(); // a running erase cannot be closed away
     EXPECT_TRUE(w->isVisible());
     w->stopButton()->click();

@@ -31,8 +31,17 @@ using ShredFixtures::exists;
 using ShredFixtures::writeBytes;
 
 struct Waiter : RemoveFileAndFolderDelegate {
+    struct Pass {
+        int pass, passes;
+        quint64 done, total;
+    };
     std::optional<FileObjList> end;
     int fails = 0;
+    QList<Pass> passes;
+    void erasePassProgress(int pass, int passCount, quint64 done, quint64 total) override
+    {
+        passes.append({pass, passCount, done, total});
+    }
     void haveFailEraser() override { ++fails; }
     void removeObjEnd(const FileObjList& processed) override { end = processed; }
 };
@@ -127,6 +136,35 @@ TEST_F(ShredWithSrm, StoppedByTermSrmLeavesTheFileOverwrittenOnceAndTheRunSaysFa
     EXPECT_EQ(done.first()->failStr, "Fail");
     EXPECT_EQ(m_waiter.fails, 1);
     EXPECT_EQ(RemoveFileAndFolder::checkErased(records, done).first()->failStr, "Failed");
+}
+
+TEST_F(ShredWithSrm, TheOwnerHearsThePassAndTheBytesOfTheFileSrmIsOverwriting)
+{
+    const quint64 size = 9'000'000; // three blocks per pass
+    const QByteArray file = m_tmp + "/big.bin";
+    ASSERT_TRUE(writeBytes(file, QByteArray(qsizetype(size), 'b')));
+    const FileObjList records = {FileObj::fileObjWithBytes(file)};
+    const FileObjList done = run(records);
+    EXPECT_EQ(RemoveFileAndFolder::checkErased(records, done).first()->failStr, "Erased");
+
+    // One random pass and the zeros: each pass from its start to the whole file, in order.
+    ASSERT_FALSE(m_waiter.passes.isEmpty());
+    int lastPass = 0;
+    quint64 lastDone = 0;
+    QList<int> finished;
+    for (const Waiter::Pass& p : std::as_const(m_waiter.passes)) {
+        EXPECT_EQ(p.passes, 2);
+        EXPECT_EQ(p.total, size);
+        ASSERT_GE(p.pass, lastPass);
+        if (p.pass == lastPass) {
+            EXPECT_GE(p.done, lastDone);
+        }
+        lastPass = p.pass;
+        lastDone = p.done;
+        if (p.done == p.total)
+            finished.append(p.pass);
+    }
+    EXPECT_EQ(finished, (QList<int>{1, 2}));
 }
 
 TEST_F(ShredWithSrm, AChosenNameThatIsNotTextErasesThatFileAndNoSiblingThatLooksAlike)

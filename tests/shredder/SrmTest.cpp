@@ -6,9 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -164,6 +168,82 @@ TEST(Srm, RefusesWhatItMustNotErase)
         EXPECT_FALSE(r.err.isEmpty()) << c.args.join(' ').toStdString();
     }
     EXPECT_EQ(read(inside), "x");
+}
+
+// Progress on the descriptor SRM_PROGRESS_FD names: "pass P/N bytes B/T" from 0 to the file's size
+// in every pass. A reader that is gone or a descriptor that is none changes nothing of the erase.
+TEST(Srm, ReportsEachPassesBytesOnTheProgressDescriptorAndErasesWhateverTheReaderDoes)
+{
+    struct Case {
+        const char* name;
+        const char* fd;   // the value of SRM_PROGRESS_FD
+        bool readerOpen;  // the test keeps reading the pipe
+        bool expectLines; // the pipe gets the progress lines
+    };
+    const Case cases[] = {
+        {"a pipe on descriptor 3", "3", true, true},
+        {"the reader went away", "3", false, false},
+        {"standard output is no progress descriptor", "1", true, false},
+        {"not a number", "3x", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        // Three blocks of the eraser's 4 MiB per pass.
+        const qint64 size = 9'000'000;
+        const QString file = TestEnv::writeFile(dir.filePath("secret.bin"), QByteArray(size, 's'));
+        int fds[2];
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        if (!c.readerOpen)
+            ::close(fds[0]);
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SRM_PROGRESS_FD"), QString::fromLatin1(c.fd));
+        p.setProcessEnvironment(env);
+        const int writeEnd = fds[1];
+        p.setChildProcessModifier([writeEnd] {
+            if (writeEnd == 3)
+                ::fcntl(3, F_SETFD, 0);
+            else
+                ::dup2(writeEnd, 3);
+        });
+        p.start(QStringLiteral(BRINDLE_RESOURCE_DIR "/srm"), {QStringLiteral("-fsvrz"), file});
+        ::close(fds[1]);
+        QByteArray progress;
+        if (c.readerOpen) {
+            char buffer[4096];
+            ssize_t n;
+            while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+                progress.append(buffer, n);
+            ::close(fds[0]);
+        }
+        ASSERT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_FALSE(p.readAllStandardOutput().contains(" bytes "));
+        if (!c.expectLines) {
+            EXPECT_TRUE(progress.isEmpty()) << progress.toStdString();
+            continue;
+        }
+        // Per pass: 0 first, then each block's end, the last one the whole file.
+        QList<QList<qint64>> passes(2);
+        for (const QByteArray& line : progress.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            int pass = 0, total = 0;
+            long long done = 0, all = 0;
+            ASSERT_EQ(std::sscanf(line.constData(), "pass %d/%d bytes %lld/%lld", &pass, &total, &done, &all),
+                      4)
+                << line.toStdString();
+            ASSERT_EQ(total, 2);
+            ASSERT_TRUE(pass == 1 || pass == 2);
+            EXPECT_EQ(all, size);
+            passes[pass - 1].append(done);
+        }
+        for (const QList<qint64>& pass : passes)
+            EXPECT_EQ(pass, (QList<qint64>{0, 4 << 20, 8 << 20, size}));
+    }
 }
 
 } // namespace

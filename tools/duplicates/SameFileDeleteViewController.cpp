@@ -1,11 +1,12 @@
 #include "tools/duplicates/SameFileDeleteViewController.h"
 
-#include "common/CommUti.h"
-#include "widgets/GuiUtils.h"
 #include "base/WorkPool.h"
+#include "common/CommUti.h"
+#include "common/RemovalSummary.h"
 #include "exec/FastCleanFileNode.h"
 #include "platform/Platform.h"
 #include "tools/duplicates/DuplicateDropArea.h"
+#include "widgets/GuiUtils.h"
 #include "widgets/ImageLib.h"
 #include "widgets/MarkSureDeleteWC.h"
 #include "widgets/SelectAllButton.h"
@@ -104,6 +105,7 @@ SameFileDeleteViewController::SameFileDeleteViewController(QWidget* parent)
     };
     m_confirmRemoval = [this] {
         MarkSureDeleteWC window(m_detailView);
+        window.setSummary(removalSummary());
         return window.runModal();
     };
     m_inform = [this](const QString& message) {
@@ -238,6 +240,9 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
     m_segments->setExclusive(true);
     for (int s = 0; s <= 6; ++s) {
         auto* b = button(segmentTitle(s), kSegment, m_detailView);
+        // The category names stay as the product has them; the tooltip says them in Chinese.
+        static const char* const shown[] = {"全部重复文件", "文档", "视频", "音乐", "压缩包", "图片", "其他"};
+        b->setToolTip(QString::fromUtf8(shown[s]));
         b->setCheckable(true);
         b->setObjectName(QStringLiteral("segment%1").arg(s));
         m_segments->addButton(b, s);
@@ -286,6 +291,10 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
     m_removeItem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_removeItem->hide();
     bottom->addWidget(m_removeItem, 1);
+    m_freedLabel = label(QString(), 12, m_detailView);
+    m_freedLabel->setObjectName(QStringLiteral("freedLabel"));
+    m_freedLabel->hide();
+    bottom->addWidget(m_freedLabel);
     bottom->addStretch(0);
     m_removeButton = button(QStringLiteral("删除"), kGreenButton, m_detailView);
     m_removeButton->setObjectName(QStringLiteral("removeButton"));
@@ -367,6 +376,8 @@ void SameFileDeleteViewController::updatePathString(const QString& path)
 void SameFileDeleteViewController::searchBtnClicked()
 {
     m_bSearchFinished = false;
+    m_freedLabel->clear();
+    m_freedLabel->hide();
     m_progressBar->show();
     m_currentItem->show();
     m_currentIcon->show();
@@ -795,6 +806,7 @@ void SameFileDeleteViewController::removeBtnClicked()
         m_removeButton->setEnabled(false);
         m_folderButton->setEnabled(false);
         m_delNodesArr.clear();
+        m_freedLabel->hide();
         m_removeItem->show();
         const QList<TreeNode::Ptr> leaves = m_allSelectNumArr;
         m_removeWatcher.setFuture(
@@ -872,10 +884,28 @@ void SameFileDeleteViewController::deleteParentNode(const TreeNode::Ptr& group)
         m_allSelectNumArr.removeAll(leaf);
 }
 
+QString SameFileDeleteViewController::removalSummary() const
+{
+    quint64 bytes = 0;
+    for (const TreeNode::Ptr& leaf : m_allSelectNumArr)
+        bytes += dataOf(leaf)->fileSize;
+    return RemovalSummary::concerns(m_allSelectNumArr.size(), bytes);
+}
+
+QString SameFileDeleteViewController::freedText() const
+{
+    return m_freedLabel->text();
+}
+
 void SameFileDeleteViewController::deleteFinished()
 {
-    for (const TreeNode::Ptr& leaf : std::as_const(m_delNodesArr))
+    quint64 freed = 0;
+    for (const TreeNode::Ptr& leaf : std::as_const(m_delNodesArr)) {
         m_allSelectNumArr.removeAll(leaf);
+        freed += dataOf(leaf)->fileSize;
+    }
+    m_freedLabel->setText(RemovalSummary::freed(m_delNodesArr.size(), freed));
+    m_freedLabel->show();
     const bool someFailed = !m_allSelectNumArr.isEmpty();
     m_delNodesArr.clear();
     m_removing = false;

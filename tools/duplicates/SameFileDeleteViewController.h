@@ -81,6 +81,10 @@ public:
     const QList<TreeNode::Ptr>& allSelectNumArr() const { return m_allSelectNumArr; }
     QString searchPath() const { return m_searchPath; }
     QString summaryText() const;
+    // What a removal of the checked copies concerns: their count and size.
+    QString removalSummary() const;
+    // After a removal: the copies removed and the space freed (empty before the first).
+    QString freedText() const;
     TriStateSelection::State selectAllState() const;
     bool isSearchFinished() const { return m_bSearchFinished; }
     bool isRemoving() const { return m_removing; }
@@ -169,6 +173,7 @@ private:
     SelectAllButton* m_selectAll = nullptr;
     QLabel* m_summary = nullptr;
     QLabel* m_removeItem = nullptr;
+    QLabel* m_freedLabel = nullptr;
     QLabel* m_loadingIcon = nullptr;
     QPushButton* m_backButton = nullptr;
     QPushButton* m_folderButton = nullptr;

@@ -1,15 +1,16 @@
 #include "tools/junk/FastCleanViewController.h"
 
-#include "common/CommUti.h"
-#include "widgets/GuiUtils.h"
 #include "base/Log.h"
 #include "base/TriStateSelection.h"
 #include "base/WorkPool.h"
+#include "common/CommUti.h"
+#include "common/RemovalSummary.h"
 #include "exec/FastCleanFileNode.h"
 #include "platform/Platform.h"
 #include "tools/junk/FastCleanItemModel.h"
 #include "tools/junk/FastCleanScanFile.h"
 #include "tools/junk/FullDiskAccessViewController.h"
+#include "widgets/GuiUtils.h"
 #include "widgets/ImageButton.h"
 #include "widgets/ImageView.h"
 #include "widgets/LoadingView.h"
@@ -237,6 +238,14 @@ QWidget* FastCleanViewController::buildDetail()
     completedLabel->setAlignment(Qt::AlignCenter);
     completedLabel->hide();
     headers->addWidget(completedLabel);
+    // In the completed line's place while the clean runs.
+    cleanProgressLabel = new QLabel(detail);
+    cleanProgressLabel->setObjectName(QStringLiteral("cleanProgressLabel"));
+    cleanProgressLabel->setFont(completedLabel->font());
+    setTextColor(cleanProgressLabel, QColor(68, 68, 68));
+    cleanProgressLabel->setAlignment(Qt::AlignCenter);
+    cleanProgressLabel->hide();
+    headers->addWidget(cleanProgressLabel);
     top->addLayout(headers, 1);
     top->addSpacing(28); // balances the back button so the header stays centred
     v->addLayout(top);
@@ -589,6 +598,11 @@ void FastCleanViewController::beginCleanFile()
     completedLabel->hide();
     totalSizeLabel->setFont(selectFileLabel->font());
     totalSizeLabel->setText(QStringLiteral("清理垃圾文件，请稍候..."));
+    int items = 0;
+    for (const TCTreeNodePtr& c : std::as_const(m_allTypeArr))
+        items += int(selectionOf(c).selected);
+    showCleanProgress(0, items, 0);
+    cleanProgressLabel->show();
     for (int j = 0; j < m_allListViewArr.size(); ++j) {
         FastTypeView* row = m_allListViewArr.at(j);
         row->checkBox->setEnabled(false);
@@ -596,16 +610,17 @@ void FastCleanViewController::beginCleanFile()
         if (j < m_allTypeArr.size() && selectionOf(m_allTypeArr.at(j)).selected > 0)
             row->loadingView->show();
     }
-    m_cleanJob = QtConcurrent::run(longWorkPool(), [this, categories = m_allTypeArr] {
-        const qint64 cleaned = removeSelected(categories);
+    m_cleanJob = QtConcurrent::run(longWorkPool(), [this, categories = m_allTypeArr, items] {
+        const qint64 cleaned = removeSelected(categories, items);
         QMetaObject::invokeMethod(
             this, [this, cleaned] { cleanFinishedOnUiThread(cleaned); }, Qt::QueuedConnection);
     });
 }
 
-qint64 FastCleanViewController::removeSelected(QList<TCTreeNodePtr> categories)
+qint64 FastCleanViewController::removeSelected(QList<TCTreeNodePtr> categories, int items)
 {
     qint64 cleaned = 0;
+    int done = 0;
     for (int j = 0; j < categories.size(); ++j) {
         const TCTreeNodePtr& c = categories.at(j);
         bool wholeTrash = false;
@@ -629,6 +644,10 @@ qint64 FastCleanViewController::removeSelected(QList<TCTreeNodePtr> categories)
                 removed.append(item);
                 cleaned += size;
             }
+            ++done;
+            QMetaObject::invokeMethod(
+                this, [this, done, items, cleaned] { showCleanProgress(done, items, cleaned); },
+                Qt::QueuedConnection);
         }
         c->detailChildren.removeIf([&removed](const TCTreeNodePtr& item) { return removed.contains(item); });
         if (wholeTrash) {
@@ -659,8 +678,16 @@ void FastCleanViewController::cleanFinishedOnUiThread(qint64 cleaned)
     emit cleanFinished();
 }
 
+void FastCleanViewController::showCleanProgress(int done, int items, qint64 bytes)
+{
+    cleanProgressLabel->setText(
+        RemovalSummary::progress(done, items, quint64(qMax<qint64>(bytes, 0)), QStringLiteral("清理")));
+    emit cleanProgress(done, items, bytes);
+}
+
 void FastCleanViewController::cleanEnd()
 {
+    cleanProgressLabel->hide();
     for (int j = 0; j < m_allListViewArr.size() && j < m_allTypeArr.size(); ++j) {
         FastTypeView* row = m_allListViewArr.at(j);
         const TCTreeNodePtr& c = m_allTypeArr.at(j);

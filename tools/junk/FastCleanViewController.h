@@ -9,9 +9,9 @@
 // nodes are the UI thread's except while the clean runs, when only the clean touches them (the
 // views that could change them are disabled).
 
-#include "widgets/ModuleController.h"
 #include "tools/junk/FastTypeView.h"
 #include "tools/junk/TCTreeNode.h"
+#include "widgets/ModuleController.h"
 
 #include <QFuture>
 #include <QObject>
@@ -67,6 +67,7 @@ public:
     QPushButton* stopButton = nullptr;
     QLabel* totalSizeLabel = nullptr;
     QLabel* completedLabel = nullptr;
+    QLabel* cleanProgressLabel = nullptr; // items and bytes done, while a clean runs
     QPushButton* cleanBut = nullptr;
     ImageButton* backHomeButton = nullptr;
     QTableView* subDetailTableView = nullptr;
@@ -80,6 +81,8 @@ public:
 signals:
     // The results rows are up (after every scan, stopped or not).
     void scanFinished();
+    // While a clean runs, after each selected item: done of items tried, bytes removed so far.
+    void cleanProgress(int done, int items, qint64 bytes);
     // The clean has ended and cleanEnd ran.
     void cleanFinished();
     // The full-disk-access window is about to run (it is modal).
@@ -105,8 +108,9 @@ private:
     void cleanEnd();
     void runAccessWindow();
     void cleanFinishedOnUiThread(qint64 cleaned);
+    void showCleanProgress(int done, int items, qint64 bytes);
     // The clean itself, on its background thread: returns the bytes removed (as parsed texts).
-    qint64 removeSelected(QList<TCTreeNodePtr> categories);
+    qint64 removeSelected(QList<TCTreeNodePtr> categories, int items);
 
     QWidget* m_view = nullptr;
     bool m_isCanClick = true;

@@ -5,8 +5,8 @@
 #include "tools/largefiles/EumeRoot.h"
 #include "tools/largefiles/FileNode.h"
 #include "tools/largefiles/ProtectedItems.h"
-#include "tools/largefiles/TreeItemRemoval.h"
 #include "tools/largefiles/RootNodeArr.h"
+#include "tools/largefiles/TreeItemRemoval.h"
 
 #include <QThread>
 #include <QUrl>
@@ -58,9 +58,15 @@ void Controller::eumeAllRootFileNodeWithRootArr(RootNodeArr* rootArr, const QStr
     m_eumeRoot->eumeAllRootFileNodeWithRootArr(rootArr, rootPath);
 }
 
-float Controller::getProgress() const { return m_eumeRoot ? m_eumeRoot->getProgress() : 0.0f; }
+float Controller::getProgress() const
+{
+    return m_eumeRoot ? m_eumeRoot->getProgress() : 0.0f;
+}
 
-bool Controller::isScanFinished() const { return !m_eumeRoot || m_eumeRoot->isFinished(); }
+bool Controller::isScanFinished() const
+{
+    return !m_eumeRoot || m_eumeRoot->isFinished();
+}
 
 void Controller::stopScan()
 {
@@ -194,6 +200,8 @@ void Controller::deleteFilesWithDic(RootNodeArr* rootArr)
     }
     m_isStopRemove.store(false);
     m_removing = true;
+    m_removedCount = 0;
+    m_removedBytes = 0;
     std::thread([this, doomed] { removeSelectFilesWithDic(doomed); }).detach();
 }
 
@@ -261,7 +269,11 @@ void Controller::removeSelectFilesWithDic(QList<Doomed> doomed)
             if (::lstat(fsPath.constData(), &st) == 0)
                 continue;
         }
-        runOnUiThread([&] { takeOutOfTree(item.node); });
+        runOnUiThread([&] {
+            ++m_removedCount;
+            m_removedBytes += item.node->size();
+            takeOutOfTree(item.node);
+        });
     }
     runOnUiThread([&] {
         selectAllFileNode(0);

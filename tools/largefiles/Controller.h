@@ -96,6 +96,9 @@ public:
     // Nodes in state 1 whole, nodes in state 2 descended into, in list order.
     static void deleteFilesWithDic(const FileNode* list, QList<FileNode*>& deleteArr);
     bool isRemoving() const { return m_removing; }
+    // The last removal: items that left the disk and their sizes as scanned.
+    qsizetype removedCount() const { return m_removedCount; }
+    quint64 removedBytes() const { return m_removedBytes; }
     void stopRemove() { m_isStopRemove.store(true); }
 
 signals:
@@ -119,6 +122,8 @@ private:
     ControllerDelegate* m_aDelegate = nullptr;
     std::atomic<bool> m_isStopRemove{false};
     bool m_removing = false;
+    qsizetype m_removedCount = 0;
+    quint64 m_removedBytes = 0;
     int m_scanThreads = 0;
     int m_handOverInterval = 0;
     std::function<void(const QByteArray& name)> m_entryHook;

@@ -1,5 +1,6 @@
 #include "tools/largefiles/ListFileViewController.h"
 
+#include "common/RemovalSummary.h"
 #include "platform/Platform.h"
 #include "tools/largefiles/EumeRoot.h"
 #include "tools/largefiles/FileNode.h"
@@ -230,6 +231,12 @@ void ListFileViewController::buildListPage(QWidget* parent)
     m_selectionLabel->setObjectName(QStringLiteral("selectionLabel"));
     m_selectionLabel->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
     bottom->addWidget(m_selectionLabel);
+    m_freedLabel = new QLabel(m_listView);
+    m_freedLabel->setObjectName(QStringLiteral("freedLabel"));
+    m_freedLabel->setStyleSheet(QStringLiteral("color: rgb(78,187,71);"));
+    m_freedLabel->hide();
+    bottom->addSpacing(12);
+    bottom->addWidget(m_freedLabel);
     bottom->addStretch(1);
     m_removeButton = new QPushButton(QStringLiteral("删除"), m_listView);
     m_removeButton->setObjectName(QStringLiteral("removeButton"));
@@ -283,6 +290,7 @@ bool ListFileViewController::startScanWithPath(const QString& path)
     m_controller->dropScan();
     releasePause();
     m_selectionLabel->hide();
+    m_freedLabel->hide();
     setProgressAreaVisible(true);
     m_progressLabel->setText(QStringLiteral("0%"));
     m_progressBar->setValue(0);
@@ -442,7 +450,14 @@ void ListFileViewController::removeButtonClicked()
 {
     if (m_isScan || m_selectAllButSt == 0 || m_controller->isRemoving())
         return;
-    const bool confirmed = m_confirm ? m_confirm() : MarkSureDeleteWC(m_listView->window()).runModal();
+    bool confirmed = false;
+    if (m_confirm) {
+        confirmed = m_confirm();
+    } else {
+        MarkSureDeleteWC window(m_listView->window());
+        window.setSummary(removalSummary());
+        confirmed = window.runModal();
+    }
     if (!confirmed)
         return;
     QTimer::singleShot(kConfirmDelayMs, this, &ListFileViewController::startRemoval);
@@ -472,8 +487,20 @@ void ListFileViewController::changeProgressWithPoint(int percent, const QString&
         m_progress->changeProgressValue(percent, path);
 }
 
+QString ListFileViewController::removalSummary() const
+{
+    QList<FileNode*> nodes;
+    Controller::deleteFilesWithDic(m_rootNodeArr.root(), nodes);
+    quint64 bytes = 0;
+    for (const FileNode* node : std::as_const(nodes))
+        bytes += node->size();
+    return RemovalSummary::concerns(nodes.size(), bytes);
+}
+
 void ListFileViewController::removeEnded()
 {
+    m_freedLabel->setText(RemovalSummary::freed(m_controller->removedCount(), m_controller->removedBytes()));
+    m_freedLabel->show();
     if (m_progress && m_progress->isVisible())
         m_progress->accept();
     if (m_rootNodeArr.isEmpty())

@@ -41,6 +41,8 @@ public:
     void removeButtonClicked();
     // The user's answer to the removal question ("删除" gives true); tests replace it.
     void setConfirmation(std::function<bool()> confirm) { m_confirm = std::move(confirm); }
+    // What removing the checked items concerns: their count and size.
+    QString removalSummary() const;
 
     // ControllerDelegate
     void reloadTreeList() override;
@@ -59,6 +61,7 @@ public:
     // Selects the node's row in the outline (its highest collapsed folder when it is hidden).
     void selectInOutline(const FileNode* node);
     QLabel* selectionLabel() const { return m_selectionLabel; }
+    QLabel* freedLabel() const { return m_freedLabel; }
     QLabel* progressLabel() const { return m_progressLabel; }
     QPushButton* removeButton() const { return m_removeButton; }
     QPushButton* pauseButton() const { return m_pauseButton; }
@@ -99,6 +102,7 @@ private:
     QLabel* m_mapPathLabel = nullptr;
     SelectAllButton* m_selectAll = nullptr;
     QLabel* m_selectionLabel = nullptr;
+    QLabel* m_freedLabel = nullptr; // after a removal: what it freed
     QWidget* m_progressArea = nullptr;
     QProgressBar* m_progressBar = nullptr;
     QLabel* m_progressLabel = nullptr;

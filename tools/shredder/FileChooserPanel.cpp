@@ -1,12 +1,60 @@
 #include "tools/shredder/FileChooserPanel.h"
 
+#include "common/CommUti.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+namespace {
+
+// The file system model's columns as the app writes them: Chinese headers, the app's size texts,
+// dates in the Chinese short form (the model itself follows the system's locale).
+class ChooserColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const QString titles[] = {QStringLiteral("名称"), QStringLiteral("大小"),
+                                         QStringLiteral("类型"), QStringLiteral("修改日期")};
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
+            return titles[section];
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || index.column() == 0)
+            return QIdentityProxyModel::data(index, role);
+        const auto* files = static_cast<const QFileSystemModel*>(sourceModel());
+        const QModelIndex source = mapToSource(index);
+        const QFileInfo info = files->fileInfo(source);
+        switch (index.column()) {
+        case 1:
+            return files->isDir(source) ? QStringLiteral("--")
+                                        : CommUti::convertVolSpace(quint64(info.size()));
+        case 2:
+            if (files->isDir(source))
+                return QStringLiteral("文件夹");
+            return info.suffix().isEmpty() ? QStringLiteral("文件") : info.suffix() + QStringLiteral(" 文件");
+        case 3:
+            return QLocale(QLocale::Chinese, QLocale::China)
+                .toString(info.lastModified(), QStringLiteral("yyyy/MM/dd HH:mm"));
+        default:
+            return QIdentityProxyModel::data(index, role);
+        }
+    }
+};
+
+} // namespace
 
 FileChooserPanel::FileChooserPanel(QWidget* parent, const QString& startFolder)
     : QDialog(parent, Qt::Sheet), m_model(new QFileSystemModel(this)), m_view(new QTreeView(this)),
@@ -18,8 +66,10 @@ FileChooserPanel::FileChooserPanel(QWidget* parent, const QString& startFolder)
     m_model->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System); // no hidden items
     m_model->setRootPath(QStringLiteral("/"));
     m_model->setReadOnly(true);
-    m_view->setModel(m_model);
-    m_view->setRootIndex(m_model->index(QStringLiteral("/")));
+    auto* columns = new ChooserColumns(this);
+    columns->setSourceModel(m_model);
+    m_view->setModel(columns);
+    m_view->setRootIndex(columns->mapFromSource(m_model->index(QStringLiteral("/"))));
     if (startFolder != QLatin1String("/")) {
         // Folders load in the background: open the way to the start folder as each one arrives.
         const QString target = QDir::cleanPath(startFolder);
@@ -27,7 +77,8 @@ FileChooserPanel::FileChooserPanel(QWidget* parent, const QString& startFolder)
             if (dir != target &&
                 !target.startsWith(dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/')))
                 return;
-            const QModelIndex index = m_model->index(target);
+            const auto* proxy = static_cast<const QIdentityProxyModel*>(m_view->model());
+            const QModelIndex index = proxy->mapFromSource(m_model->index(target));
             for (QModelIndex i = index.parent(); i.isValid(); i = i.parent())
                 m_view->expand(i);
             m_view->expand(index);
@@ -63,7 +114,8 @@ QStringList FileChooserPanel::selectedPaths() const
     std::sort(rows.begin(), rows.end(), [this](const QModelIndex& a, const QModelIndex& b) {
         return m_view->visualRect(a).top() < m_view->visualRect(b).top();
     });
+    const auto* proxy = static_cast<const QIdentityProxyModel*>(m_view->model());
     for (const QModelIndex& index : rows)
-        paths << m_model->filePath(index);
+        paths << m_model->filePath(proxy->mapToSource(index));
     return paths;
 }

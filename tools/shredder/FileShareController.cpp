@@ -1,6 +1,9 @@
 #include "tools/shredder/FileShareController.h"
 
 #include "base/Log.h"
+#include "base/TreeSize.h"
+#include "base/WorkPool.h"
+#include "common/RemovalSummary.h"
 #include "platform/Platform.h"
 #include "tools/shredder/EraseMediumCheck.h"
 #include "tools/shredder/FileChooserPanel.h"
@@ -19,10 +22,29 @@
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 using ShredWidgets::label;
 using ShredWidgets::primaryButton;
 using ShredWidgets::secondaryButton;
+
+namespace {
+
+// A record's final state as the failure view names it.
+QString shownState(const QString& state)
+{
+    static const QHash<QString, QString> shown = {
+        {QStringLiteral("Partly erased"), QStringLiteral("部分已擦除")},
+        {QStringLiteral("Only the link was removed"), QStringLiteral("只删除了链接")},
+        {QStringLiteral("Only this name was removed: other names use its data"),
+         QStringLiteral("只删除了此名称，其他名称仍在使用其数据")},
+        {QStringLiteral("Removed: other names keep some of its data"),
+         QStringLiteral("已删除，其他名称仍保留部分数据")},
+    };
+    return shown.value(state, state);
+}
+
+} // namespace
 
 FileShareController::FileShareController(QWidget* parent)
     : QObject(parent), m_view(new QStackedWidget(parent))
@@ -43,6 +65,8 @@ FileShareController::FileShareController(QWidget* parent)
 
 FileShareController::~FileShareController()
 {
+    m_stopMeasure = true;
+    m_measureJob.waitForFinished();
     if (m_removeFileAndFolder)
         m_removeFileAndFolder->setDelegate(nullptr);
 }
@@ -284,11 +308,43 @@ void FileShareController::eraseAction()
     window->setDelegate(this);
     window->setMediumWarning(EraseMediumCheck::warningFor(m_valueArr));
     m_shredProgessWC = window;
+    measureCheckedRecords();
     connect(window, &QDialog::finished, this, [this] { m_isCanClick = true; });
     window->setWindowModality(Qt::ApplicationModal);
     if (QWidget* main = m_view->window())
         window->move(main->geometry().center() - window->rect().center());
     window->show();
+}
+
+void FileShareController::measureCheckedRecords()
+{
+    m_recordBytes.clear();
+    m_stopMeasure = true;
+    m_measureJob.waitForFinished();
+    m_stopMeasure = false;
+    QList<QPair<const FileObj*, QByteArray>> checked;
+    for (const FileObjPtr& r : std::as_const(m_valueArr))
+        if (r->isSelect)
+            checked.append({r.get(), r->path});
+    m_measureJob = QtConcurrent::run(longWorkPool(), [this, checked] {
+        QHash<const FileObj*, quint64> bytes;
+        for (const auto& [record, path] : checked)
+            bytes.insert(record, TreeSize::measure(path, &m_stopMeasure).bytes);
+        if (m_stopMeasure)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, bytes] {
+                m_recordBytes = bytes;
+                quint64 total = 0;
+                for (quint64 b : bytes)
+                    total += b;
+                if (m_shredProgessWC)
+                    m_shredProgessWC->setSummary(RemovalSummary::concerns(bytes.size(), total));
+                emit eraseSizesMeasured();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void FileShareController::doDeleteButtonClick()
@@ -319,6 +375,19 @@ void FileShareController::removeProgress(float percent, const QString& path)
         Qt::QueuedConnection);
 }
 
+void FileShareController::erasePassProgress(int pass, int passes, quint64 done, quint64 total)
+{
+    QPointer<ShredProgressWindowController> window = m_shredProgessWC;
+    const int percent = total > 0 ? int(done * 100 / total) : 100;
+    QMetaObject::invokeMethod(
+        this,
+        [window, pass, passes, percent] {
+            if (window)
+                window->changePassProgress(pass, passes, percent);
+        },
+        Qt::QueuedConnection);
+}
+
 void FileShareController::haveFailEraser()
 {
     m_isFailedEraser = true;
@@ -338,20 +407,28 @@ void FileShareController::showEndShred()
     m_deleteErrorArr = RemoveFileAndFolder::checkErased(m_valueArr, m_processed);
     m_processed.clear();
     QStringList failed, logged;
+    qsizetype removed = 0;
+    quint64 freedBytes = 0;
     for (const FileObjPtr& r : m_deleteErrorArr) {
         logged << r->url + QLatin1Char(' ') + r->failStr;
+        if (RemoveFileAndFolder::isErased(r)) {
+            ++removed;
+            freedBytes += m_recordBytes.value(r.get());
+        }
         if (!RemoveFileAndFolder::isErased(r))
             failed << (r->failStr == QLatin1String("Failed")
                            ? r->url
-                           : r->url + QStringLiteral(" (") + r->failStr + QLatin1Char(')'));
+                           : r->url + QStringLiteral("（") + shownState(r->failStr) + QStringLiteral("）"));
     }
+    const QString freed =
+        removed > 0 ? RemovalSummary::freed(removed, freedBytes, QStringLiteral("擦除")) : QString();
     if (m_shredProgessWC) {
         if (!m_isFailedEraser && !m_isCancel && failed.isEmpty())
-            m_shredProgessWC->showSeccView();
+            m_shredProgessWC->showSeccView(freed);
         else if (m_isCancel)
-            m_shredProgessWC->showFailView(QStringLiteral("用户取消了操作。"), failed);
+            m_shredProgessWC->showFailView(QStringLiteral("用户取消了操作。"), failed, freed);
         else
-            m_shredProgessWC->showFailView(QStringLiteral("以下项目未能擦除："), failed);
+            m_shredProgessWC->showFailView(QStringLiteral("以下项目未能擦除："), failed, freed);
     }
     m_erase->setEnabled(false);
     m_selectAll->showNoImage();

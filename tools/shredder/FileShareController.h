@@ -4,14 +4,17 @@
 // engine is driven by the end of each srm child, so the UI never waits. Owns its records, the
 // engine of the current run and the shred window while it is open.
 
-#include "widgets/ModuleController.h"
 #include "base/TriStateSelection.h"
 #include "tools/shredder/RemoveFileAndFolder.h"
 #include "tools/shredder/ShredProgressWindowController.h"
+#include "widgets/ModuleController.h"
 
+#include <QFuture>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -61,6 +64,7 @@ public:
     void cancelShred() override;
     // RemoveFileAndFolderDelegate
     void removeProgress(float percent, const QString& path) override;
+    void erasePassProgress(int pass, int passes, quint64 done, quint64 total) override;
     void haveFailEraser() override;
     void removeObjEnd(const FileObjList& processed) override;
 
@@ -77,12 +81,18 @@ public:
     FileDropView* listDropView() const { return m_listDrop; }
     ShredProgressWindowController* shredWindow() const { return m_shredProgessWC; }
 
+signals:
+    // The checked records' sizes are measured and the shred window says what the erase concerns.
+    void eraseSizesMeasured();
+
 private:
     void buildStartPage();
     void buildListPage();
     void reloadList();
     void placeSelectAllButton();
     void showEndShred();
+    // Measures the checked records off the UI thread for the shred window's summary.
+    void measureCheckedRecords();
 
     QStackedWidget* m_view;
     QWidget* m_startPage = nullptr;
@@ -105,4 +115,7 @@ private:
     bool m_isCancel = false;
     bool m_isCanClick = true;
     std::function<void(QWidget*, std::function<void(QStringList)>)> m_chooser;
+    QHash<const FileObj*, quint64> m_recordBytes; // checked records of the current run, measured
+    QFuture<void> m_measureJob;
+    std::atomic<bool> m_stopMeasure{false};
 };

@@ -13,12 +13,17 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -54,6 +59,46 @@ void takeStat(FileObj* obj, const struct stat& st)
     obj->isDir = S_ISDIR(st.st_mode);
     obj->isLink = S_ISLNK(st.st_mode);
 }
+
+// The descriptor srm writes its "pass P/N bytes B/T" lines to, as it is told by SRM_PROGRESS_FD.
+constexpr int kSrmProgressFd = 3;
+
+// The environment of an srm child: ours, with SRM_PROGRESS_FD naming its progress descriptor.
+std::vector<std::string> srmEnvironment()
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "SRM_PROGRESS_FD=", 16) != 0)
+            env.emplace_back(*e);
+    env.push_back("SRM_PROGRESS_FD=" + std::to_string(kSrmProgressFd));
+    return env;
+}
+
+// Reads srm's progress lines as they come; a line that is not one is skipped.
+class SrmProgressReader {
+public:
+    template <typename Report> void feed(const char* data, std::size_t size, Report&& report)
+    {
+        m_pending.append(data, qsizetype(size));
+        qsizetype end;
+        while ((end = m_pending.indexOf('\n')) >= 0) {
+            const QByteArray line = m_pending.left(end);
+            m_pending.remove(0, end + 1);
+            int pass = 0, passes = 0;
+            long long done = 0, total = 0;
+            char tail = 0;
+            if (std::sscanf(line.constData(), "pass %d/%d bytes %lld/%lld%c", &pass, &passes, &done, &total,
+                            &tail) == 4 &&
+                pass > 0 && passes >= pass && done >= 0 && total >= done)
+                report(pass, passes, quint64(done), quint64(total));
+        }
+        if (m_pending.size() > 256)
+            m_pending.clear(); // no line is that long
+    }
+
+private:
+    QByteArray m_pending;
+};
 
 bool sameItem(const FileObj& listed, const struct stat& st)
 {
@@ -309,9 +354,16 @@ private:
 
     bool runSrm(const FileObjPtr& listed, const SafeTree::Entry& e, const QString& shown)
     {
-        int out[2];
+        int out[2], progress[2];
         if (::pipe2(out, O_CLOEXEC) != 0) {
             result(listed, false, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        if (::pipe2(progress, O_CLOEXEC) != 0) {
+            const int error = errno;
+            ::close(out[0]);
+            ::close(out[1]);
+            result(listed, false, QString::fromLocal8Bit(std::strerror(error)));
             return false;
         }
         // srm works in the folder the walk holds, on the exact name: nothing is resolved again.
@@ -320,14 +372,21 @@ private:
         posix_spawn_file_actions_addfchdir_np(&actions, e.parentFd);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, progress[1], kSrmProgressFd);
         std::string program = bytes(m_srm), flag = bytes(m_flag), name = *e.name;
         char* argv[] = {program.data(), flag.data(), name.data(), nullptr};
+        std::vector<char*> envp;
+        for (std::string& variable : m_environment)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
         pid_t pid = 0;
-        const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+        const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
+        ::close(progress[1]);
         if (spawned != 0) {
             ::close(out[0]);
+            ::close(progress[0]);
             blog("--srm missing--------%@", QFile::decodeName(m_srm));
             result(listed, false,
                    QStringLiteral("srm cannot be started: %1")
@@ -345,19 +404,46 @@ private:
         // entries and the item can be written.
         const bool permitted = ::faccessat(e.parentFd, ".", W_OK | X_OK, AT_EACCESS) == 0 && writable(e);
 
+        // Until srm closes both: what it says (kept for a failure's reason) and its progress.
         QByteArray said;
+        SrmProgressReader reader;
+        int lastShown = -1;
+        const auto report = [&](int pass, int passes, quint64 done, quint64 total) {
+            // Only what a screen can show: a change of the pass or of a thousandth of it.
+            const int shown = pass * 1000 + int(total > 0 ? done * 1000 / total : 1000);
+            if (shown == lastShown)
+                return;
+            lastShown = shown;
+            m_engine.postPassProgress(pass, passes, done, total);
+        };
+        pollfd fds[2] = {{out[0], POLLIN, 0}, {progress[0], POLLIN, 0}};
         char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-            if (n > 0) {
-                said = (said + QByteArray(buffer, n)).right(4096);
-                continue;
+        while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+            if (::poll(fds, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
             }
-            if (n < 0 && errno == EINTR)
-                continue;
-            break;
+            for (pollfd& p : fds) {
+                if (p.fd < 0 || p.revents == 0)
+                    continue;
+                const ssize_t n = ::read(p.fd, buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    ::close(p.fd);
+                    p.fd = -1;
+                    continue;
+                }
+                if (&p == &fds[0])
+                    said = (said + QByteArray(buffer, n)).right(4096);
+                else
+                    reader.feed(buffer, std::size_t(n), report);
+            }
         }
-        ::close(out[0]);
+        for (pollfd& p : fds)
+            if (p.fd >= 0)
+                ::close(p.fd);
         siginfo_t info{};
         while (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
         }
@@ -415,6 +501,7 @@ private:
     const FileObjList m_list;
     const QByteArray m_srm;
     const QByteArray m_flag;
+    std::vector<std::string> m_environment = srmEnvironment();
     QHash<QPair<const FileObj*, QByteArray>, FileObjPtr> m_byParentAndName;
     QHash<QPair<quint64, quint64>, int> m_namesLeft; // names of a shared file still to come
     std::vector<FileObjPtr> m_listedAt;              // per depth: the listed folder entered there
@@ -564,6 +651,17 @@ void RemoveFileAndFolder::postProgress(qsizetype index, const FileObjPtr& entry)
             if (m_delegate && !m_isCancel)
                 m_delegate->removeProgress(float(int(index * 100 / m_allFilesArr.size())),
                                            entry->displayPath(kShownPath));
+        },
+        Qt::QueuedConnection);
+}
+
+void RemoveFileAndFolder::postPassProgress(int pass, int passes, quint64 done, quint64 total)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, pass, passes, done, total] {
+            if (m_delegate && !m_isCancel)
+                m_delegate->erasePassProgress(pass, passes, done, total);
         },
         Qt::QueuedConnection);
 }

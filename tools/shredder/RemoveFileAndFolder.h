@@ -35,6 +35,14 @@ public:
         Q_UNUSED(percent)
         Q_UNUSED(path)
     }
+    // Within the file srm is overwriting: bytes done of the current pass (1-based) of passes.
+    virtual void erasePassProgress(int pass, int passes, quint64 done, quint64 total)
+    {
+        Q_UNUSED(pass)
+        Q_UNUSED(passes)
+        Q_UNUSED(done)
+        Q_UNUSED(total)
+    }
     // An entry failed.
     virtual void haveFailEraser() {}
     // Once, at the end: every processed entry in order.
@@ -89,6 +97,7 @@ private:
 
     // From the engine's thread, queued to the owner's.
     void postProgress(qsizetype index, const FileObjPtr& entry);
+    void postPassProgress(int pass, int passes, quint64 done, quint64 total);
     void postResult(const FileObjPtr& entry, bool success, const QString& note, bool dataKept);
     void postEnd();
     void finishRun();

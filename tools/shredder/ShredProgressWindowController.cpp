@@ -50,6 +50,10 @@ ShredProgressWindowController::ShredProgressWindowController(QWidget* parent)
         top->addWidget(art, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->addWidget(makeLabel(QStringLiteral("确定要擦除所选项目吗？"), 16, "#333333", m_makeSureView));
+        m_summary = makeLabel(QString(), 12, "#333333", m_makeSureView);
+        m_summary->setObjectName(QStringLiteral("summary"));
+        m_summary->hide();
+        texts->addWidget(m_summary);
         texts->addWidget(makeLabel(QStringLiteral("擦除会多次覆盖文件内容后再删除，擦除后的文件无法恢复。"),
                                    12, "#666666", m_makeSureView));
         auto* level = new QHBoxLayout;
@@ -101,6 +105,14 @@ ShredProgressWindowController::ShredProgressWindowController(QWidget* parent)
         m_pathLabel = makeLabel(QString(), 11, "#999999", m_progressBlowView);
         m_pathLabel->setWordWrap(false);
         m_pathLabel->setMinimumWidth(1);
+        m_passLabel = makeLabel(QString(), 11, "#666666", m_progressBlowView);
+        m_passLabel->setObjectName(QStringLiteral("passLabel"));
+        m_passLabel->setWordWrap(false);
+        // Keeps its line while empty, so nothing moves when the first pass is reported.
+        QSizePolicy keep = m_passLabel->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        m_passLabel->setSizePolicy(keep);
+        m_passLabel->hide();
         m_stop = ShredWidgets::secondaryButton(QStringLiteral("停止"), m_progressBlowView);
         v->addStretch(1);
         v->addWidget(m_shredNodeLabel);
@@ -108,6 +120,7 @@ ShredProgressWindowController::ShredProgressWindowController(QWidget* parent)
         v->addSpacing(10);
         v->addWidget(m_progress);
         v->addWidget(m_pathLabel);
+        v->addWidget(m_passLabel);
         v->addStretch(1);
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
@@ -116,10 +129,13 @@ ShredProgressWindowController::ShredProgressWindowController(QWidget* parent)
     }
 
     m_successText = makeLabel(QStringLiteral("擦除完成，所选项目已被安全擦除。"), 15, "#333333", this);
-    m_successBlowView = makeResultView(QStringLiteral("shred_done"), m_successText);
+    m_successFreed = makeLabel(QString(), 12, "#4EBB47", this);
+    m_successBlowView = makeResultView(QStringLiteral("shred_done"), m_successText, m_successFreed);
     m_failedNodeLable = makeLabel(QString(), 15, "#333333", this);
     m_failedItems = makeLabel(QString(), 11, "#999999", this);
-    m_failBlowView = makeResultView(QStringLiteral("shred_fail"), m_failedNodeLable, m_failedItems);
+    m_failFreed = makeLabel(QString(), 12, "#4EBB47", this);
+    m_failBlowView =
+        makeResultView(QStringLiteral("shred_fail"), m_failedNodeLable, m_failFreed, m_failedItems);
 
     for (QWidget* w : {m_makeSureView, m_progressBlowView, m_successBlowView, m_failBlowView})
         m_stack->addWidget(w);
@@ -136,7 +152,8 @@ ShredProgressWindowController::ShredProgressWindowController(QWidget* parent)
     connect(m_stop, &QPushButton::clicked, this, &ShredProgressWindowController::stopAction);
 }
 
-QWidget* ShredProgressWindowController::makeResultView(const QString& image, QLabel* text, QLabel* details)
+QWidget* ShredProgressWindowController::makeResultView(const QString& image, QLabel* text, QLabel* freed,
+                                                       QLabel* details)
 {
     auto* view = new QWidget(m_stack);
     text->setParent(view);
@@ -148,6 +165,9 @@ QWidget* ShredProgressWindowController::makeResultView(const QString& image, QLa
     row->addWidget(art, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->addWidget(text);
+    freed->setParent(view);
+    freed->hide();
+    texts->addWidget(freed);
     if (details) {
         details->setParent(view);
         details->setWordWrap(false);
@@ -186,6 +206,12 @@ void ShredProgressWindowController::setMediumWarning(const QString& text)
     m_mediumWarning->setVisible(!text.isEmpty());
 }
 
+void ShredProgressWindowController::setSummary(const QString& text)
+{
+    m_summary->setText(text);
+    m_summary->setVisible(!text.isEmpty());
+}
+
 void ShredProgressWindowController::setLevelStr(const QString& tagText)
 {
     bool ok = false;
@@ -206,6 +232,7 @@ void ShredProgressWindowController::stopAction()
 {
     m_shredNodeLabel->hide();
     m_pathLabel->hide();
+    m_passLabel->hide();
     m_cancelNodeLabel->show();
     m_stop->setEnabled(false);
     if (m_delegate)
@@ -217,15 +244,33 @@ void ShredProgressWindowController::changeProgressValue(int percent, const QStri
     m_progress->setValue(qBound(0, percent, 100));
     m_pathLabel->setText(m_pathLabel->fontMetrics().elidedText(path, Qt::ElideMiddle, m_pathLabel->width()));
     m_pathLabel->setToolTip(path);
+    // A new entry: its passes are reported afresh (entries without srm have none).
+    m_passLabel->clear();
 }
 
-void ShredProgressWindowController::showSeccView()
+void ShredProgressWindowController::changePassProgress(int pass, int passes, int percent)
 {
+    if (!m_stop->isEnabled())
+        return; // stopping
+    m_passLabel->setText(QStringLiteral("当前文件：第%1遍（共%2遍），已完成%3%")
+                             .arg(pass)
+                             .arg(passes)
+                             .arg(qBound(0, percent, 100)));
+    m_passLabel->show();
+}
+
+void ShredProgressWindowController::showSeccView(const QString& freed)
+{
+    m_successFreed->setText(freed);
+    m_successFreed->setVisible(!freed.isEmpty());
     showView(m_successBlowView, true);
 }
 
-void ShredProgressWindowController::showFailView(const QString& note, const QStringList& failedItems)
+void ShredProgressWindowController::showFailView(const QString& note, const QStringList& failedItems,
+                                                 const QString& freed)
 {
+    m_failFreed->setText(freed);
+    m_failFreed->setVisible(!freed.isEmpty());
     m_failedNodeLable->setText(note);
     QStringList lines;
     const int shown = 3;

@@ -32,13 +32,19 @@ public:
 
     // Shown on the confirmation view under the level; hidden when empty.
     void setMediumWarning(const QString& text);
+    // Under the confirmation's question: how many items and how much space the erase concerns.
+    void setSummary(const QString& text);
     // The level text for a tag's decimal text "0" ... "7".
     void setLevelStr(const QString& tagText);
 
     void changeProgressValue(int percent, const QString& path);
-    void showSeccView();
+    // Within the file being overwritten: the pass (1-based) of passes and the percent of it done.
+    void changePassProgress(int pass, int passes, int percent);
+    // freed: the space-freed line under the result (none when empty).
+    void showSeccView(const QString& freed = QString());
     // note: the failure view's text; failedItems are listed under it.
-    void showFailView(const QString& note, const QStringList& failedItems = {});
+    void showFailView(const QString& note, const QStringList& failedItems = {},
+                      const QString& freed = QString());
 
     // The level menu (openMenuAction: is the level button).
     void openMenuAction();
@@ -58,6 +64,8 @@ public:
     QLabel* titleText() const { return m_title; }
     QLabel* shredNodeLabel() const { return m_shredNodeLabel; }
     QLabel* pathLabel() const { return m_pathLabel; }
+    QLabel* passLabel() const { return m_passLabel; }
+    QLabel* summaryLabel() const { return m_summary; }
     QLabel* cancelNodeLabel() const { return m_cancelNodeLabel; }
     QLabel* failedNodeLable() const { return m_failedNodeLable; }
     QProgressBar* progressBar() const { return m_progress; }
@@ -79,7 +87,7 @@ private:
     void stopAction();
     void closeMenu();
     void showView(QWidget* view, bool withProductTitle);
-    QWidget* makeResultView(const QString& image, QLabel* text, QLabel* details = nullptr);
+    QWidget* makeResultView(const QString& image, QLabel* text, QLabel* freed, QLabel* details = nullptr);
 
     ShredProgressWindowDelegate* m_delegate = nullptr;
     QLabel* m_title;
@@ -95,6 +103,10 @@ private:
     QPushButton* m_continue;
     QLabel* m_shredNodeLabel;
     QLabel* m_pathLabel;
+    QLabel* m_passLabel;
+    QLabel* m_summary;
+    QLabel* m_successFreed;
+    QLabel* m_failFreed;
     QLabel* m_cancelNodeLabel;
     QProgressBar* m_progress;
     QPushButton* m_stop;

@@ -1,6 +1,7 @@
 #include "tools/uninstall/AMRelatedFilesWindowController.h"
 
 #include "common/CommUti.h"
+#include "common/RemovalSummary.h"
 #include "tools/uninstall/UninstallProgressWindowController.h"
 #include "tools/uninstall/UninstallRemover.h"
 #include "widgets/ImageLib.h"
@@ -67,6 +68,9 @@ AMRelatedFilesWindowController::AMRelatedFilesWindowController(QWidget* parent)
     layout->addWidget(m_outline, 1);
 
     auto* buttons = new QHBoxLayout;
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("summary"));
+    buttons->addWidget(m_summary);
     buttons->addStretch(1);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_uninstall->setObjectName(QStringLiteral("uninstallButton"));
@@ -213,6 +217,10 @@ void AMRelatedFilesWindowController::redraw()
         }
     }
     m_uninstall->setEnabled(!m_selectDeletePath.isEmpty());
+    quint64 bytes = 0;
+    for (const AMAppItemPtr& record : std::as_const(m_selectDeletePath))
+        bytes += CommUti::volSpaceFromString(record->size);
+    m_summary->setText(RemovalSummary::concerns(m_selectDeletePath.size(), bytes));
 }
 
 void AMRelatedFilesWindowController::clickCheckBox(QTreeWidgetItem* row)

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -44,6 +45,8 @@ public:
 
     const QList<QList<AMAppItemPtr>>& allRelaltedFiles() const { return m_allRelaltedFiles; }
     const QList<AMAppItemPtr>& selectDeletePath() const { return m_selectDeletePath; }
+    // How many ticked records and how much space the uninstall concerns, beside the buttons.
+    QLabel* summaryLabel() const { return m_summary; }
     bool isFail() const { return m_isFail; }
     quint64 totalSize() const { return m_totalSize; }
     QTreeWidget* outline() const { return m_outline; }
@@ -73,6 +76,7 @@ private:
 
     QList<QList<AMAppItemPtr>> m_allRelaltedFiles;
     QList<AMAppItemPtr> m_selectDeletePath;
+    QLabel* m_summary = nullptr;
     QList<AMAppItemPtr> m_selectedRelatedFiles;
     std::unique_ptr<UninstallRemover> m_deleteExecutor;
     int m_allSelectCount = 0;

@@ -1,0 +1,25 @@
+#include "common/RemovalSummary.h"
+
+#include "common/CommUti.h"
+
+QString RemovalSummary::concerns(qsizetype items, quint64 bytes)
+{
+    return QStringLiteral("共%1项，大小：%2").arg(items).arg(CommUti::convertVolSpace(bytes));
+}
+
+QString RemovalSummary::progress(qsizetype done, qsizetype items, quint64 bytes, const QString& verb)
+{
+    return QStringLiteral("已%1%2/%3项，%4")
+        .arg(verb)
+        .arg(done)
+        .arg(items)
+        .arg(CommUti::convertVolSpace(bytes));
+}
+
+QString RemovalSummary::freed(qsizetype items, quint64 bytes, const QString& verb)
+{
+    return QStringLiteral("已%1%2项，释放%3磁盘空间。")
+        .arg(verb)
+        .arg(items)
+        .arg(CommUti::convertVolSpace(bytes));
+}
