@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -56,6 +57,16 @@ QHash<QString, QString> mountedTypes()
             types.insert(unescape(fields.at(1)), QString::fromLatin1(fields.at(2)));
     }
     return types;
+}
+
+// Whether a device can be read at all (a container may list devices it may not open).
+bool canOpen(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 // The user the command acts for: the one who asked for administrator rights, else ourselves.
@@ -185,7 +196,14 @@ std::optional<DiskCatalog> VolumeOperations::catalog()
         fail(error);
         return c;
     }
-    if (const QStringList unknown = c->unprobedPaths(); !unknown.isEmpty()) {
+    // Without udev's database (containers, minimal systems) lsblk knows no file systems: they are
+    // probed, and the mount table tells what is mounted. With it, what lsblk lacks is not there.
+    QStringList unknown;
+    if (!QFileInfo::exists(QStringLiteral("/run/udev/data")))
+        for (const QString& path : c->unprobedPaths())
+            if (canOpen(path))
+                unknown.append(path);
+    if (!unknown.isEmpty()) {
         // blkid's exit status tells only whether every device had something; its output is enough.
         const ToolRunner::Result probed = ToolRunner::run(
             QStringLiteral("blkid"),
