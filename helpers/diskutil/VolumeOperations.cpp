@@ -2,6 +2,7 @@
 
 #include "ToolRunner.h"
 #include "base/PlistFile.h"
+#include "platform/linux/LinuxFileSystems.h"
 
 #include <QDBusConnection>
 #include <QDBusInterface>
@@ -16,6 +17,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -28,34 +30,15 @@ std::optional<quint64> statvfsFree(const QString& mountPoint)
     return quint64(s.f_bavail) * quint64(s.f_frsize);
 }
 
-// What /proc/self/mounts says is mounted where (octal escapes of blanks undone).
+// What the mount table says is mounted where.
 QHash<QString, QString> mountedTypes()
 {
     QHash<QString, QString> types;
-    QFile mounts(QStringLiteral("/proc/self/mounts"));
-    if (!mounts.open(QIODevice::ReadOnly))
-        return types;
-    const auto unescape = [](QByteArray field) {
-        QByteArray out;
-        for (qsizetype i = 0; i < field.size(); ++i) {
-            if (field[i] == '\\' && i + 3 < field.size()) {
-                bool ok = false;
-                const int code = field.mid(i + 1, 3).toInt(&ok, 8);
-                if (ok) {
-                    out.append(char(code));
-                    i += 3;
-                    continue;
-                }
-            }
-            out.append(field[i]);
-        }
-        return QFile::decodeName(out);
-    };
-    for (const QByteArray& line : mounts.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() >= 3)
-            types.insert(unescape(fields.at(1)), QString::fromLatin1(fields.at(2)));
-    }
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (table.open(QIODevice::ReadOnly))
+        for (const platform::LinuxFileSystems::Mount& m :
+             platform::LinuxFileSystems::parseMountInfo(table.readAll()))
+            types.insert(m.mountPoint, m.type);
     return types;
 }
 
@@ -214,6 +197,17 @@ std::optional<DiskCatalog> VolumeOperations::catalog()
     return c;
 }
 
+std::optional<VolumeOperations::Target> VolumeOperations::target(const QString& argument)
+{
+    std::optional<DiskCatalog> c = catalog();
+    if (!c)
+        return std::nullopt;
+    const int index = blockDevice(*c, argument);
+    if (index < 0)
+        return std::nullopt;
+    return Target{std::move(*c), index};
+}
+
 int VolumeOperations::blockDevice(const DiskCatalog& catalog, const QString& argument)
 {
     QString error;
@@ -226,6 +220,13 @@ int VolumeOperations::blockDevice(const DiskCatalog& catalog, const QString& arg
     const QByteArray node = QFile::encodeName(catalog.device(index).path);
     if (::stat(node.constData(), &st) != 0 || !S_ISBLK(st.st_mode)) {
         fail(QStringLiteral("%1 is not a block device").arg(catalog.device(index).path));
+        return -1;
+    }
+    // The node must still be the device lsblk described (a stick swapped in between is not).
+    const QString majMin = catalog.device(index).majMin;
+    if (!majMin.isEmpty() &&
+        majMin != QStringLiteral("%1:%2").arg(major(st.st_rdev)).arg(minor(st.st_rdev))) {
+        fail(QStringLiteral("%1 is no longer the device %2").arg(catalog.device(index).path, majMin));
         return -1;
     }
     return index;
@@ -411,12 +412,11 @@ bool VolumeOperations::unmountDevice(const DiskCatalog& c, int index, QString* e
 
 int VolumeOperations::mount(const QString& device)
 {
-    const std::optional<DiskCatalog> c = catalog();
-    if (!c)
+    const std::optional<Target> t = target(device);
+    if (!t)
         return 1;
-    const int i = blockDevice(*c, device);
-    if (i < 0)
-        return 1;
+    const DiskCatalog* c = &t->catalog;
+    const int i = t->index;
     const BlockDevice& d = c->device(i);
     if (DiskCatalog::filesystemName(d).isEmpty())
         return fail(QStringLiteral("Volume on %1 has no file system that can be mounted").arg(d.kname));
@@ -434,12 +434,11 @@ int VolumeOperations::mount(const QString& device)
 
 int VolumeOperations::unmount(const QString& device)
 {
-    const std::optional<DiskCatalog> c = catalog();
-    if (!c)
+    const std::optional<Target> t = target(device);
+    if (!t)
         return 1;
-    const int i = blockDevice(*c, device);
-    if (i < 0)
-        return 1;
+    const DiskCatalog* c = &t->catalog;
+    const int i = t->index;
     const BlockDevice& d = c->device(i);
     if (!d.isMounted())
         return fail(QStringLiteral("Volume on %1 is not mounted").arg(d.kname));
@@ -456,12 +455,11 @@ int VolumeOperations::unmount(const QString& device)
 
 int VolumeOperations::eject(const QString& device)
 {
-    const std::optional<DiskCatalog> c = catalog();
-    if (!c)
+    const std::optional<Target> t = target(device);
+    if (!t)
         return 1;
-    const int given = blockDevice(*c, device);
-    if (given < 0)
-        return 1;
+    const DiskCatalog* c = &t->catalog;
+    const int given = t->index;
     // A volume's whole disk goes, with everything on it.
     const int whole = c->physicalDevice(given);
     const BlockDevice& disk = c->device(whole);
@@ -473,6 +471,13 @@ int VolumeOperations::eject(const QString& device)
                 .arg(disk.kname));
     QList<int> under = c->subtree(whole);
     std::reverse(under.begin(), under.end()); // what sits on top goes first
+    // Logical devices (LVM, RAID) are the system's to stop; nothing is touched while one is active.
+    for (int i : under) {
+        const BlockDevice& d = c->device(i);
+        if (i != whole && !d.isPartition() && d.type != QLatin1String("crypt"))
+            return fail(QStringLiteral("Disk %1 carries %2 (%3); stop it before ejecting")
+                            .arg(disk.kname, d.name, d.type));
+    }
     const bool udisks = udisksAvailable();
     QString error;
     for (int i : under) {
@@ -489,9 +494,6 @@ int VolumeOperations::eject(const QString& device)
                 return fail(QStringLiteral("Disk %1 failed to eject: %2")
                                 .arg(disk.kname, r.message(udisks ? QStringLiteral("udisksctl")
                                                                   : QStringLiteral("cryptsetup"))));
-        } else if (i != whole && !d.isPartition()) {
-            return fail(QStringLiteral("Disk %1 carries %2 (%3); stop it before ejecting")
-                            .arg(disk.kname, d.name, d.type));
         }
     }
     ToolRunner::Result r;
@@ -517,12 +519,11 @@ int VolumeOperations::eject(const QString& device)
 
 int VolumeOperations::rename(const QString& device, const QString& name)
 {
-    const std::optional<DiskCatalog> c = catalog();
-    if (!c)
+    const std::optional<Target> t = target(device);
+    if (!t)
         return 1;
-    const int i = blockDevice(*c, device);
-    if (i < 0)
-        return 1;
+    const DiskCatalog* c = &t->catalog;
+    const int i = t->index;
     const BlockDevice& d = c->device(i);
     if (DiskCatalog::filesystemName(d).isEmpty())
         return fail(QStringLiteral("Volume on %1 has no file system to rename").arg(d.kname));
@@ -541,24 +542,24 @@ int VolumeOperations::rename(const QString& device, const QString& name)
     // Each file system's own label tool; "--" keeps a name starting with "-" a name.
     QString tool;
     QStringList args;
-    const QString& t = d.fsType;
-    if (t == QLatin1String("ext2") || t == QLatin1String("ext3") || t == QLatin1String("ext4")) {
+    const QString& type = d.fsType;
+    if (type == QLatin1String("ext2") || type == QLatin1String("ext3") || type == QLatin1String("ext4")) {
         tool = QStringLiteral("e2label");
         args = {d.path, name};
-    } else if (t == QLatin1String("vfat")) {
+    } else if (type == QLatin1String("vfat")) {
         tool = QStringLiteral("fatlabel");
         args = {QStringLiteral("--"), d.path, name};
-    } else if (t == QLatin1String("exfat")) {
+    } else if (type == QLatin1String("exfat")) {
         tool = QStringLiteral("exfatlabel");
         args = {QStringLiteral("--"), d.path, name};
-    } else if (t == QLatin1String("ntfs") || t == QLatin1String("ntfs3")) {
+    } else if (type == QLatin1String("ntfs") || type == QLatin1String("ntfs3")) {
         tool = QStringLiteral("ntfslabel");
         args = {QStringLiteral("--"), d.path, name};
-    } else if (t == QLatin1String("btrfs")) {
+    } else if (type == QLatin1String("btrfs")) {
         tool = QStringLiteral("btrfs");
         args = {QStringLiteral("filesystem"), QStringLiteral("label"),
                 d.isMounted() ? c->mountPoint(i) : d.path, name};
-    } else if (t == QLatin1String("xfs")) {
+    } else if (type == QLatin1String("xfs")) {
         tool = QStringLiteral("xfs_admin");
         args = {QStringLiteral("-L"), name, d.path};
     } else {
@@ -581,12 +582,11 @@ int VolumeOperations::eraseVolume(const QString& format, const QString& name, co
         return fail(
             QStringLiteral("Unknown file system \"%1\": use ExFAT, MS-DOS FAT32 or ext4").arg(format));
     }
-    const std::optional<DiskCatalog> c = catalog();
-    if (!c)
+    const std::optional<Target> t = target(device);
+    if (!t)
         return 1;
-    const int i = blockDevice(*c, device);
-    if (i < 0)
-        return 1;
+    const DiskCatalog* c = &t->catalog;
+    const int i = t->index;
     const BlockDevice& d = c->device(i);
     if (c->subtree(i).size() > 1)
         return fail(
@@ -641,12 +641,11 @@ int VolumeOperations::eraseVolume(const QString& format, const QString& name, co
 
 int VolumeOperations::checkVolume(const QString& device, bool repair)
 {
-    const std::optional<DiskCatalog> c = catalog();
-    if (!c)
+    const std::optional<Target> t = target(device);
+    if (!t)
         return 1;
-    const int i = blockDevice(*c, device);
-    if (i < 0)
-        return 1;
+    const DiskCatalog* c = &t->catalog;
+    const int i = t->index;
     const BlockDevice& d = c->device(i);
     const QString volume = c->volumeName(i);
     if (DiskCatalog::filesystemName(d).isEmpty())

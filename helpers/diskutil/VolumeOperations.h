@@ -27,6 +27,12 @@ private:
 
     // The devices now, or nothing (and a message) when lsblk failed.
     std::optional<DiskCatalog> catalog();
+    struct Target {
+        DiskCatalog catalog;
+        int index;
+    };
+    // The devices now and the one an argument names, checked; nothing after a message.
+    std::optional<Target> target(const QString& argument);
     // The device an argument names, checked to be a block device; -1 after a message.
     int blockDevice(const DiskCatalog& catalog, const QString& argument);
     // Whether anything under index holds "/" or the user's home folder.

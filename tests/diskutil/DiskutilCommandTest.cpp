@@ -101,7 +101,8 @@ public:
         QDir().mkpath(root + "/dev");
         QDir().mkpath(root + "/mnt/STICK");
         m_ok = node("sdx", 0) && node("sdx1", 1) && node("sdx2", 2) && node("sdy", 16) && node("sdy1", 17) &&
-               node("sdz", 32);
+               node("sdz", 32) && node("sdw", 48) && node("sdv", 64) && node("sdv1", 65) &&
+               node("dm-3", 80) && node("sdu", 96) && node("dm-4", 81);
         TestEnv::writeFile(root + "/dev/plain", "not a device");
     }
     bool ok() const { return m_ok; }
@@ -151,7 +152,31 @@ public:
             {{"tran", "usb"}, {"rm", true}, {"fstype", "exfat"}, {"label", "WHOLE"}, {"uuid", "64A5-F009"}});
         const QJsonObject plain =
             d("plain", "disk", {{"fstype", "vfat"}, {"label", "PLAIN"}, {"hotplug", true}});
-        return QJsonDocument(QJsonObject{{"blockdevices", QJsonArray{stick, internal, whole, plain}}})
+        // lsblk saw 42:49; the node is 42:48 now.
+        const QJsonObject swapped =
+            d("sdw", "disk",
+              {{"fstype", "vfat"}, {"label", "SWAPPED"}, {"hotplug", true}, {"maj:min", "42:49"}});
+        // A USB disk with an open LUKS volume, and one carrying an active logical volume.
+        const QJsonObject luks =
+            d("sdv", "disk",
+              {{"tran", "usb"},
+               {"hotplug", true},
+               {"pttype", "gpt"},
+               {"children",
+                QJsonArray{d(
+                    "sdv1", "part",
+                    {{"fstype", "crypto_LUKS"},
+                     {"children", QJsonArray{d("dm-3", "crypt",
+                                               {{"fstype", "ext4"},
+                                                {"label", "SECRET"},
+                                                {"mountpoints", QJsonArray{m_root + "/mnt/SECRET"}}})}}})}}});
+        const QJsonObject lvm = d("sdu", "disk",
+                                  {{"tran", "usb"},
+                                   {"hotplug", true},
+                                   {"fstype", "LVM2_member"},
+                                   {"children", QJsonArray{d("dm-4", "lvm", {{"fstype", "ext4"}})}}});
+        return QJsonDocument(QJsonObject{{"blockdevices",
+                                          QJsonArray{stick, internal, whole, plain, swapped, luks, lvm}}})
             .toJson();
     }
 
@@ -252,6 +277,10 @@ TEST_F(DiskutilCommand, MountUnmountAndEjectGoThroughUdisks)
         {{"unmount", "sdx1"}, {{"udisksctl", "unmount", "-b", m_machine->dev("sdx1")}}},
         {{"umount", m_machine->stickMount()}, {{"udisksctl", "unmount", "-b", m_machine->dev("sdx1")}}},
         {{"eject", "64A5-F009"}, {{"udisksctl", "power-off", "-b", m_machine->dev("sdz")}}},
+        {{"eject", "/Volumes/SECRET"},
+         {{"udisksctl", "unmount", "-b", m_machine->dev("dm-3")},
+          {"udisksctl", "lock", "-b", m_machine->dev("sdv1")},
+          {"udisksctl", "power-off", "-b", m_machine->dev("sdv")}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -345,6 +374,8 @@ TEST_F(DiskutilCommand, RefusesWithAMessageAndRunsNothing)
         {{"eject", "0A0B0C0D-01"}, "running system or your home folder"}, // its disk holds the home folder
         {{"verifyVolume", "/Volumes/HOMEVOL/"}, "when it is not in use"},
         {{"mount", "sdx"}, "no file system"},
+        {{"eraseVolume", "ExFAT", "X", "sdw"}, "is no longer the device 42:49"},
+        {{"eject", "sdu"}, "carries dm-4 (lvm); stop it before ejecting"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
