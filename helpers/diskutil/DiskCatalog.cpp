@@ -218,6 +218,11 @@ QString DiskCatalog::partitionContent(const BlockDevice& d)
             return QStringLiteral("GUID_partition_scheme");
         if (d.ptType == QLatin1String("dos"))
             return QStringLiteral("FDisk_partition_scheme");
+        // Read-only images attached whole (snaps, live media) are the system's, never a volume of
+        // the user's: a content keeps the inventory from listing them. A writable image the user
+        // attached stays listable, like any whole-disk file system.
+        if (d.ptType.isEmpty() && d.type == QLatin1String("loop") && d.readOnly)
+            return QStringLiteral("Disk_Image");
         return d.ptType;
     }
     // The names the inventory's rules know ("EFI", "Apple_Boot", ...) plus plain names for the rest.

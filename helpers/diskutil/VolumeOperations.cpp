@@ -154,6 +154,8 @@ std::optional<EraseFormat> eraseFormat(const QString& name)
 
 int VolumeOperations::fail(const QString& message) const
 {
+    if (m_failuresOnStdout)
+        say(message);
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     return 1;
 }
@@ -281,6 +283,8 @@ int VolumeOperations::run(const QStringList& args)
         return want(2) ? rename(rest.at(0), rest.at(1)) : 1;
     if (verb == QLatin1String("erasevolume"))
         return want(3) ? eraseVolume(rest.at(0), rest.at(1), rest.at(2)) : 1;
+    // The first-aid window shows only standard output: its failures are told there too.
+    m_failuresOnStdout = verb == QLatin1String("verifyvolume") || verb == QLatin1String("repairvolume");
     if (verb == QLatin1String("verifyvolume"))
         return want(1) ? checkVolume(rest.at(0), false) : 1;
     if (verb == QLatin1String("repairvolume"))
@@ -704,13 +708,10 @@ int VolumeOperations::checkVolume(const QString& device, bool repair)
         else
             say(QStringLiteral("The volume could not be mounted again: %1").arg(error));
     }
-    if (!ok) {
-        const QString message =
+    if (!ok)
+        return fail(
             QStringLiteral("Error: file system %1 on %2 (%3) found problems")
-                .arg(repair ? QStringLiteral("repair") : QStringLiteral("verification"), d.kname, volume);
-        say(message);
-        return fail(message);
-    }
+                .arg(repair ? QStringLiteral("repair") : QStringLiteral("verification"), d.kname, volume));
     say(repair
             ? QStringLiteral("File system repair on %1 (%2) finished; the volume is OK").arg(d.kname, volume)
             : QStringLiteral("The volume %1 on %2 appears to be OK").arg(volume, d.kname));

@@ -47,4 +47,5 @@ private:
     void say(const QString& message) const;
 
     std::optional<bool> m_udisks;
+    bool m_failuresOnStdout = false;
 };

@@ -76,6 +76,7 @@ std::vector<KeyCase> keyCases()
         {nvme, "loop0", "BusProtocol", "Disk Image"},
         {nvme, "loop0", "Writable", false},
         {nvme, "loop0", "FilesystemName", "squashfs"},
+        {nvme, "loop0", "Content", "Disk_Image"}, // a read-only snap image: not the user's volume
 
         // Desktop: SATA SSD and hard disk, DVD drive, USB stick, unformatted USB disk, disk image.
         {desk, "sda2", "VolumeName", "/"},
@@ -108,6 +109,7 @@ std::vector<KeyCase> keyCases()
         {desk, "sr0", "Ejectable", true},
         {desk, "loop3", "BusProtocol", "Disk Image"},
         {desk, "loop3", "VolumeName", "IMAGE"},
+        {desk, "loop3", "Content", ""}, // a writable image the user attached
 
         // btrfs subvolumes, swap on zram, a whole-disk exFAT stick.
         {btrfs, "nvme0n1p3", "MountPoint", "/"},
@@ -164,8 +166,8 @@ TEST(DiskCatalog, ListsWholeDevicesWithTheirPartitions)
         QStringList entries; // "disk: content: partition,partition"
     } cases[] = {
         {nvme,
-         {"loop0::", "loop1::", "nvme0n1:GUID_partition_scheme:nvme0n1p1,nvme0n1p2,nvme0n1p3",
-          "dm-0::", "dm-1::", "dm-2::"}},
+         {"loop0:Disk_Image:", "loop1:Disk_Image:",
+          "nvme0n1:GUID_partition_scheme:nvme0n1p1,nvme0n1p2,nvme0n1p3", "dm-0::", "dm-1::", "dm-2::"}},
         {desk,
          {"loop3::", "sda:GUID_partition_scheme:sda1,sda2,sda3", "sdb:FDisk_partition_scheme:sdb1",
           "sdc:FDisk_partition_scheme:sdc1", "sdd::", "sr0::"}},

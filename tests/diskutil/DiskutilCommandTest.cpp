@@ -382,6 +382,9 @@ TEST_F(DiskutilCommand, RefusesWithAMessageAndRunsNothing)
         const DiskutilRun r = run(c.args);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        if (c.args.value(0) == "verifyVolume") { // the first-aid window reads standard output only
+            EXPECT_TRUE(r.out.contains(c.message)) << r.out.toStdString();
+        }
         EXPECT_TRUE(m_tools.calls().isEmpty()) << show(m_tools.calls());
     }
 }

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <unistd.h>
 
 namespace {
@@ -105,8 +107,11 @@ TEST_P(DiskutilLoopRoundTrip, FormatsRenamesUnmountsMountsAndVerifiesALoopDevice
     for (const char* tool : {"losetup", t.tool})
         if (!QFile::exists(QString("/usr/sbin/") + tool) && !QFile::exists(QString("/sbin/") + tool))
             GTEST_SKIP() << tool << " is not installed";
-    if (!kernelMounts(t.kernelType))
-        GTEST_SKIP() << "this kernel cannot mount " << t.kernelType;
+    // Without the kernel's driver the file system is still made, named and checked for real; only
+    // the mount steps are left out.
+    const bool mountable = kernelMounts(t.kernelType);
+    if (!mountable)
+        std::cout << "[   NOTE   ] this kernel cannot mount " << t.kernelType << ": mount steps left out\n";
 
     QTemporaryDir dir;
     const QString image = dir.filePath("volume.img");
@@ -141,34 +146,41 @@ TEST_P(DiskutilLoopRoundTrip, FormatsRenamesUnmountsMountsAndVerifiesALoopDevice
 
     Step s = step({"eraseVolume", t.format, "BRINDLE", id});
     ASSERT_EQ(s.run.exitCode, 0) << s.run.err.toStdString() << s.run.out.toStdString();
-    EXPECT_TRUE(s.run.err.isEmpty()) << s.run.err.toStdString();
     EXPECT_EQ(s.info.value("FilesystemName").toString(), t.shownType);
     EXPECT_EQ(s.info.value("VolumeName").toString(), "BRINDLE");
     EXPECT_EQ(s.info.value("BusProtocol").toString(), "Disk Image");
-    EXPECT_FALSE(s.info.value("MountPoint").toString().isEmpty());
-    EXPECT_GT(s.info.value("FreeSpace").toLongLong(), 0);
+    if (mountable) {
+        EXPECT_TRUE(s.run.err.isEmpty()) << s.run.err.toStdString();
+        EXPECT_FALSE(s.info.value("MountPoint").toString().isEmpty());
+        EXPECT_GT(s.info.value("FreeSpace").toLongLong(), 0);
+    }
 
     s = step({"rename", loop.device(), "RENAMED"});
     ASSERT_EQ(s.run.exitCode, 0) << s.run.err.toStdString();
     EXPECT_EQ(s.info.value("VolumeName").toString(), "RENAMED");
 
-    s = step({"unmount", id});
-    ASSERT_EQ(s.run.exitCode, 0) << s.run.err.toStdString();
-    EXPECT_FALSE(s.info.contains("MountPoint"));
-    EXPECT_TRUE(mountsOf(loop.device()).isEmpty());
+    if (mountable) {
+        s = step({"unmount", id});
+        ASSERT_EQ(s.run.exitCode, 0) << s.run.err.toStdString();
+        EXPECT_FALSE(s.info.contains("MountPoint"));
+        EXPECT_TRUE(mountsOf(loop.device()).isEmpty());
 
-    s = step({"mount", id});
-    ASSERT_EQ(s.run.exitCode, 0) << s.run.err.toStdString();
-    EXPECT_EQ(mountsOf(loop.device()).size(), 1);
+        s = step({"mount", id});
+        ASSERT_EQ(s.run.exitCode, 0) << s.run.err.toStdString();
+        EXPECT_EQ(mountsOf(loop.device()).size(), 1);
+    }
 
     s = step({"verifyVolume", "/Volumes/RENAMED/"});
     EXPECT_EQ(s.run.exitCode, 0) << s.run.err.toStdString() << s.run.out.toStdString();
     EXPECT_TRUE(s.run.out.contains("appears to be OK")) << s.run.out.toStdString();
-    EXPECT_EQ(mountsOf(loop.device()).size(), 1); // mounted again after the check
+    EXPECT_EQ(mountsOf(loop.device()).size(), mountable ? 1 : 0); // mounted again after the check
+
+    if (mountable) {
+        s = step({"unmount", id});
+        ASSERT_EQ(s.run.exitCode, 0) << s.run.err.toStdString();
+    }
 
     // The image itself now holds the new file system with the new name.
-    s = step({"unmount", id});
-    ASSERT_EQ(s.run.exitCode, 0) << s.run.err.toStdString();
     QFile f(image);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray head = f.read(4096);
