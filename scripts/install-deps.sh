@@ -14,6 +14,7 @@ packages=(
     pulseaudio-utils pulseaudio
     desktop-file-utils appstream file
     qt6-translations-l10n qt6-xdgdesktopportal-platformtheme
+    udisks2 dosfstools exfatprogs e2fsprogs ntfs-3g btrfs-progs
 )
 
 missing=()

@@ -29,6 +29,12 @@ for dep in libc6 libqt6widgets6 libqt6svg6 libqt6dbus6 libplist3 \
     grep -Eq "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep"
 done
 
+# The disk manager's tools: recommended, so a minimal install can leave them out.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for dep in udisks2 dosfstools exfatprogs e2fsprogs; do
+    grep -Eq "(^|, )$dep( |,|$)" <<<"$recommends" || fail "Recommends lacks $dep"
+done
+
 dpkg-deb -c "$deb" >"$tmp/contents"
 expect() { # MODE PATH
     grep -Eq "^$1 .* \./$2\$" "$tmp/contents" || fail "package lacks $2 ($1)"
@@ -37,6 +43,7 @@ expect -rwxr-xr-x usr/bin/brindlemac
 expect -rwxr-xr-x usr/bin/brindle
 expect -rwxr-xr-x usr/share/brindlemac/adminrm
 expect -rwxr-xr-x usr/share/brindlemac/srm
+expect -rwxr-xr-x usr/share/brindlemac/diskutil
 expect -rw-r--r-- usr/share/brindlemac/StringMessage.plist
 expect -rw-r--r-- usr/share/applications/org.brindlemac.BrindleMac.desktop
 expect -rw-r--r-- usr/share/metainfo/org.brindlemac.BrindleMac.metainfo.xml
