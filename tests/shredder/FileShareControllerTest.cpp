@@ -43,8 +43,8 @@ protected:
         QFile::copy(QStringLiteral(BRINDLE_RESOURCE_DIR "/StringMessage.plist"),
                     m_resources + "/StringMessage.plist");
         TestEnv::writeScript(m_resources, "srm",
-                             "printf '%s %s\\n' \"$1\" \"$2\" >> '" + QFile::encodeName(srmLog()) +
-                                 "'\ncase \"$2\" in *block*) exec sleep 60;; esac\nrm -f -- \"$2\"\n");
+                             "printf '%s %s\\n' \"$1\" \"$3\" >> '" + QFile::encodeName(srmLog()) +
+                                 "'\ncase \"$3\" in *block*) exec sleep 60;; esac\nrm -f -- \"$3\"\n");
         m_platform = fake::installPlatform(m_resources);
         auto fs = std::make_unique<FakeFileSystems>();
         m_fs = fs.get();

@@ -320,8 +320,9 @@ private:
         posix_spawn_file_actions_addfchdir_np(&actions, e.parentFd);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
-        std::string program = bytes(m_srm), flag = bytes(m_flag), name = *e.name;
-        char* argv[] = {program.data(), flag.data(), name.data(), nullptr};
+        // "--": a name with a leading dash is a name, never options.
+        std::string program = bytes(m_srm), flag = bytes(m_flag), end = "--", name = *e.name;
+        char* argv[] = {program.data(), flag.data(), end.data(), name.data(), nullptr};
         pid_t pid = 0;
         const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -476,7 +477,9 @@ FileObjList RemoveFileAndFolder::checkErased(const FileObjList& records, const F
             continue;
         const Seen s = seen.value(record.get());
         struct stat st;
-        const bool exists = ::lstat(record->path.constData(), &st) == 0 || errno != ENOENT;
+        // A path that names no item (empty, relative, "/") was never worked on: not "gone".
+        const bool refused = SafeTree::pathRefusal(bytes(record->path)) != nullptr;
+        const bool exists = refused || ::lstat(record->path.constData(), &st) == 0 || errno != ENOENT;
         if (exists)
             record->failStr = s.erased ? QStringLiteral("Partly erased") : QStringLiteral("Failed");
         else if (record->isLink)
