@@ -67,9 +67,32 @@ bool UncachedRead::open(const QByteArray& path, uint64_t watchLength)
 {
     if (m_fd >= 0)
         ::close(m_fd);
-    m_fd = DupPath::open(path, O_RDONLY);
+    m_fd = -1;
+    // Only regular files are read. A FIFO or device node behind a link (or put in a file's place
+    // since the walk) would block the search or never end: it is looked at without being opened
+    // for reading, and never opened in a way that waits.
+    struct stat st;
+#ifdef O_PATH
+    const int probe = DupPath::open(path, O_PATH);
+    const bool regular = probe >= 0 && fstat(probe, &st) == 0 && S_ISREG(st.st_mode);
+    if (probe >= 0)
+        ::close(probe);
+    if (!regular) {
+        errno = probe >= 0 ? EINVAL : errno;
+        return false;
+    }
+#endif
+    m_fd = DupPath::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (m_fd < 0)
         return false;
+    if (fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(m_fd);
+        m_fd = -1;
+        errno = EINVAL;
+        return false;
+    }
+    // Reads of a regular file never wait anyway; the flag only mattered for the open.
+    fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
     m_position = 0;
 #if defined(F_NOCACHE)
     // The system keeps cached data and does not cache what this descriptor reads.
