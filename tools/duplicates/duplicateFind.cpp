@@ -222,6 +222,8 @@ bool duplicateFind::runFilePhase()
     parallelFor(tasks, threads, m_Stop, [&](algorithm& alg, int i) {
         fileAttrbItem& f = *files[i];
         setCurrent(f.filePathName);
+        if (m_readHook)
+            m_readHook(f.filePathName);
         const bool ok = alg.getMD5_1K(f);
         state1k[size_t(i)] = ok ? 1 : -1;
         if (ok && f.fileSize <= 1024) { // the first kilobyte is the whole content
@@ -255,6 +257,8 @@ bool duplicateFind::runFilePhase()
         parallelFor(tasks, threads, m_Stop, [&](algorithm& alg, int i) {
             fileAttrbItem& f = *files[i];
             setCurrent(f.filePathName);
+            if (m_readHook)
+                m_readHook(f.filePathName);
             stateFull[size_t(i)] = alg.getMD5(f) ? 1 : -1;
             ++units;
             publish();
