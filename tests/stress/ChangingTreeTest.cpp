@@ -103,8 +103,8 @@ TEST(ChangingTree, TheSizeTreeShowsWhatItSawAndEveryFolderAddsUp)
     scan.waitForFinished();
     ASSERT_TRUE(scan.isFinished());
 
-    std::function<quint64(const FileNode*, const QByteArray&)> check = [&](const FileNode* node,
-                                                                          const QByteArray& path) -> quint64 {
+    std::function<quint64(const FileNode*, const QByteArray&)> check =
+        [&](const FileNode* node, const QByteArray& path) -> quint64 {
         if (node->childCount() == 0 && !node->isDirectory()) {
             EXPECT_EQ(qint64(node->size()), sizeOf(path)) << path.constData();
             return node->size();

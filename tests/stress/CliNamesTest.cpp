@@ -44,8 +44,9 @@ protected:
         for (const QByteArray& name : kNames) {
             const QByteArray path = m_root + '/' + name + '/' + name;
             const QByteArray expected = json ? JsonWriter::quote(path) : path + end;
-            EXPECT_TRUE(run.out.contains(expected)) << what << ": " << name.toHex().constData() << " missing in\n"
-                                                    << run.out.constData();
+            EXPECT_TRUE(run.out.contains(expected))
+                << what << ": " << name.toHex().constData() << " missing in\n"
+                << run.out.constData();
         }
     }
 
@@ -130,16 +131,19 @@ TEST_F(CliNames, StartupItemsKeepTheirNames)
     // Login items are desktop entries, text in UTF-8: a path that is not is refused, not mangled.
     for (const QByteArray& name : kNames) {
         const CliRun add = brindle({"startup", "--add", m_root + '/' + name + '/' + name}, m_root);
-        EXPECT_EQ(add.exitCode, name.startsWith("bad") ? 1 : 0) << name.toHex().constData() << add.err.constData();
+        EXPECT_EQ(add.exitCode, name.startsWith("bad") ? 1 : 0)
+            << name.toHex().constData() << add.err.constData();
     }
     const QByteArray bad = m_root + "/bad\xff\xfe/bad\xff\xfe";
     for (const bool json : {true, false}) {
-        const CliRun list = brindle(json ? QList<QByteArray>{"startup", "--json"} : QList<QByteArray>{"startup"}, m_root);
+        const CliRun list =
+            brindle(json ? QList<QByteArray>{"startup", "--json"} : QList<QByteArray>{"startup"}, m_root);
         EXPECT_EQ(list.exitCode, 0);
         for (const QByteArray& name : kNames) {
             const QByteArray path = m_root + '/' + name + '/' + name;
             if (path != bad)
-                EXPECT_TRUE(list.out.contains(json ? JsonWriter::quote(path) : path + '\n')) << name.toHex().constData();
+                EXPECT_TRUE(list.out.contains(json ? JsonWriter::quote(path) : path + '\n'))
+                    << name.toHex().constData();
         }
         EXPECT_FALSE(list.out.contains("bad")) << list.out.constData();
     }

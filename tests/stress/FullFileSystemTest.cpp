@@ -85,7 +85,8 @@ TEST_F(FullFileSystem, ARemovalReportsWhatItDid)
 {
     QString error;
     const exec::FileRemoval::Result result = exec::FileRemoval::remove(m_mount, m_mount + "/tree", &error);
-    EXPECT_EQ(result == exec::FileRemoval::Result::Removed, sizeOf(m_mount + "/tree") < 0) << error.toStdString();
+    EXPECT_EQ(result == exec::FileRemoval::Result::Removed, sizeOf(m_mount + "/tree") < 0)
+        << error.toStdString();
     EXPECT_EQ(result, exec::FileRemoval::Result::Removed) << "removal needs no space";
     expectUntouched();
 }

@@ -2,8 +2,8 @@
 // many open descriptors and threads as before (one warm-up cycle first, so lazily started shared
 // pools and caches are already there). Engines run in this process, as the screens run them.
 
-#include "base/TreeSize.h"
 #include "base/Log.h"
+#include "base/TreeSize.h"
 #include "base/WorkPool.h"
 #include "exec/FastCleanFileNode.h"
 #include "platform/JunkLocations.h"
@@ -98,7 +98,8 @@ const std::vector<Cycle>& cycles()
              search.getAllDuplicateFile(found);
              EXPECT_EQ(found.size(), 2);
              if (!found.isEmpty())
-                 EXPECT_TRUE(FastCleanFileNode::shareInstall()->removeFile(root, found.first()->filePathName));
+                 EXPECT_TRUE(
+                     FastCleanFileNode::shareInstall()->removeFile(root, found.first()->filePathName));
          }},
         {"large files",
          [](const QByteArray& root) {
@@ -130,7 +131,8 @@ const std::vector<Cycle>& cycles()
              } waiter;
              RemoveFileAndFolder engine;
              engine.setDelegate(&waiter);
-             const FileObjList records{FileObj::fileObjWithBytes(root + "/a"), FileObj::fileObjWithBytes(root + "/three")};
+             const FileObjList records{FileObj::fileObjWithBytes(root + "/a"),
+                                       FileObj::fileObjWithBytes(root + "/three")};
              engine.benginToTraskWithArr(RemoveFileAndFolder::eraseListFor(records));
              engine.isCancel();
              EXPECT_TRUE(QTest::qWaitFor([&] { return waiter.end.has_value(); }, 60000));
@@ -173,8 +175,9 @@ class ResourceHygiene : public ::testing::TestWithParam<Cycle> {};
 TEST_P(ResourceHygiene, AHundredCyclesLeaveNoDescriptorOrThreadBehind)
 {
     // In memory where there is some: a hundred erasures each reach the device.
-    QTemporaryDir dir(access("/dev/shm", W_OK) == 0 ? QStringLiteral("/dev/shm/brindle-stress-XXXXXX")
-                                                    : QDir::tempPath() + QStringLiteral("/brindle-stress-XXXXXX"));
+    QTemporaryDir dir(access("/dev/shm", W_OK) == 0
+                          ? QStringLiteral("/dev/shm/brindle-stress-XXXXXX")
+                          : QDir::tempPath() + QStringLiteral("/brindle-stress-XXXXXX"));
     const QByteArray base = QFile::encodeName(dir.path());
     Log::Capture quiet;
     GetParam().run(makeTree(base + "/warm-up"));
@@ -187,8 +190,8 @@ TEST_P(ResourceHygiene, AHundredCyclesLeaveNoDescriptorOrThreadBehind)
         GetParam().run(makeTree(base + "/cycle" + QByteArray::number(i)));
     longWorkPool()->waitForDone();
     EXPECT_LE(settled(&openDescriptors, fds), fds) << "descriptors left open; before:\n"
-                                                  << targets.constData() << "after:\n"
-                                                  << descriptorTargets().constData();
+                                                   << targets.constData() << "after:\n"
+                                                   << descriptorTargets().constData();
     EXPECT_LE(settled(&threads, tasks), tasks) << "threads left running";
 }
 

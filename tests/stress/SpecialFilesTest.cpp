@@ -81,7 +81,10 @@ protected:
         ASSERT_EQ(mknod(path.constData(), S_IFCHR | 0666, makedev(1, 3)), 0) << "a null device";
         watch(path);
     }
-    void watch(const QByteArray& path) { ASSERT_GE(inotify_add_watch(m_watch, path.constData(), IN_OPEN), 0); }
+    void watch(const QByteArray& path)
+    {
+        ASSERT_GE(inotify_add_watch(m_watch, path.constData(), IN_OPEN), 0);
+    }
 
     // Whether anything opened a watched file since the last call.
     bool opened()
@@ -109,13 +112,17 @@ TEST_F(SpecialFiles, NoScanOpensOrBlocksOnThem)
          [&] {
              fake::Installed fakes = fake::installPlatform();
              fakes.junkLocations->categories[0] = {{m_root, platform::JunkLocation::Folder}};
-             fakes.junkLocations->categories[1] = {{m_root + "/item/deeper/fifo", platform::JunkLocation::File},
-                                                   {m_root + "/item/deeper/socket", platform::JunkLocation::Item}};
+             fakes.junkLocations->categories[1] = {
+                 {m_root + "/item/deeper/fifo", platform::JunkLocation::File},
+                 {m_root + "/item/deeper/socket", platform::JunkLocation::Item}};
              const QList<TCTreeNodePtr> categories = FastCleanScanFile().beginScan();
              EXPECT_EQ(categories.size(), 5);
              EXPECT_FALSE(categories[0]->detailChildren.isEmpty());
          }},
-        {"tree size", [&] { EXPECT_EQ(TreeSize::measure(m_root).bytes, 20u + 16u + 16u); }},
+        {"tree size",
+         [&] {
+             EXPECT_EQ(TreeSize::measure(m_root).bytes, 20u + 16u + 16u);
+         }},
         {"size tree",
          [&] {
              RootNodeArr nodes;
