@@ -2,20 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <cerrno>
-#include <vector>
-
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace stress {
 
@@ -95,34 +85,7 @@ int threads()
 
 CliRun brindle(const QList<QByteArray>& args, const QByteArray& cwd)
 {
-    QTemporaryDir dir;
-    const QByteArray outPath = QFile::encodeName(dir.path() + "/out");
-    const QByteArray errPath = QFile::encodeName(dir.path() + "/err");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.constData());
-    QList<QByteArray> argv{BRINDLE_CLI};
-    argv += args;
-    std::vector<char*> raw;
-    for (QByteArray& a : argv)
-        raw.push_back(a.data());
-    raw.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, BRINDLE_CLI, &actions, nullptr, raw.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    CliRun run;
-    if (spawned != 0)
-        return run;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = readFile(outPath);
-    run.err = readFile(errPath);
-    return run;
+    return runProgram(BRINDLE_CLI, args, {}, cwd);
 }
 
 } // namespace stress

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include "tests/support/CliProcess.h"
+
 namespace stress {
 
 // Writes content to path (any bytes in the name); parents must exist.
@@ -19,10 +21,6 @@ int openDescriptors();
 QByteArray descriptorTargets();
 int threads();
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out, err;
-};
 // Runs the brindle command line with these exact argument bytes in the folder cwd.
 CliRun brindle(const QList<QByteArray>& args, const QByteArray& cwd);
 
