@@ -13,6 +13,12 @@ constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 bool stopped(const std::atomic<bool>* stop) { return stop && stop->load(std::memory_order_relaxed); }
 
+std::function<void(int, const char*)>& testHook()
+{
+    static std::function<void(int, const char*)> hook;
+    return hook;
+}
+
 } // namespace
 
 quint64 folderSize(int dirFd, const std::atomic<bool>* stop)
@@ -30,6 +36,8 @@ quint64 folderSize(int dirFd, const std::atomic<bool>* stop)
             continue;
         if (stopped(stop))
             break;
+        if (testHook())
+            testHook()(fd, name);
         if (e->d_type == DT_DIR) {
             const int sub = openat(fd, name, kDirFlags);
             if (sub >= 0)
@@ -49,6 +57,11 @@ quint64 folderSize(int dirFd, const std::atomic<bool>* stop)
     }
     closedir(dir);
     return total;
+}
+
+void setTestHook(std::function<void(int dirFd, const char* name)> hook)
+{
+    testHook() = std::move(hook);
 }
 
 Result measure(const QByteArray& path, const std::atomic<bool>* stop)

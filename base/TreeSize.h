@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <functional>
 
 namespace TreeSize {
 
@@ -25,5 +26,9 @@ Result measure(const QByteArray& path, const std::atomic<bool>* stop = nullptr);
 
 // The tree size below an open folder descriptor, which it takes over and closes.
 quint64 folderSize(int dirFd, const std::atomic<bool>* stop = nullptr);
+
+// Tests only: called with each entry's folder and name just before it is examined, on the
+// measuring thread, so a test can change the tree at a known point. Set it while nothing measures.
+void setTestHook(std::function<void(int dirFd, const char* name)> hook);
 
 } // namespace TreeSize

@@ -2,9 +2,10 @@
 // segment, with sizes. brindle related PATH... [--json]: each item with the files it left
 // elsewhere, as the uninstall confirmation groups them. Both only read.
 
-#include "common/CommUti.h"
+#include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "cli/JsonWriter.h"
+#include "common/CommUti.h"
 #include "platform/Platform.h"
 #include "tools/uninstall/RelatedAppFilesScanner.h"
 
@@ -133,8 +134,16 @@ int runRelated(const QStringList& args)
         else if (a.startsWith(QLatin1String("--")))
             return cliUsageError(commandNamed("related"),
                                  QStringLiteral("related: unexpected argument %1").arg(a));
-        else
-            paths << QDir::cleanPath(QDir::current().absoluteFilePath(a));
+        else {
+            const QByteArray bytes = cliAbsolutePath(a);
+            QString path;
+            if (!cliPathAsText(bytes, &path)) {
+                std::fprintf(stderr, "brindle: related: not supported for names that are not UTF-8: %s\n",
+                             bytes.constData());
+                return 1;
+            }
+            paths << path;
+        }
     }
     if (paths.isEmpty())
         return cliUsageError(commandNamed("related"), QStringLiteral("related: missing PATH"));

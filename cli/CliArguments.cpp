@@ -1,5 +1,7 @@
 #include "cli/CliArguments.h"
 
+#include <QStringDecoder>
+
 #include <QList>
 
 #include <unistd.h>
@@ -116,4 +118,11 @@ QByteArray cliAbsolutePath(const QString& argument)
     for (const QByteArray& part : parts)
         cleaned += '/' + part;
     return cleaned.isEmpty() ? QByteArray("/") : cleaned;
+}
+
+bool cliPathAsText(const QByteArray& path, QString* text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    *text = decoder(path);
+    return !decoder.hasError();
 }

@@ -17,3 +17,6 @@ QByteArray cliBytes(const QString& argument);
 // The argument as an absolute path in bytes: relative to the working folder, "." and empty
 // components dropped, ".." taken back one component, no trailing "/".
 QByteArray cliAbsolutePath(const QString& argument);
+// The path as text for the parts of the program that keep paths as text (login items, uninstaller
+// records); false when its bytes are not UTF-8, which such text cannot hold without losing them.
+bool cliPathAsText(const QByteArray& path, QString* text);

@@ -2,6 +2,7 @@
 // path in the list's order; adds one, or removes every entry with a path (exit status 1 when no
 // entry had it).
 
+#include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "cli/JsonWriter.h"
 #include "platform/Platform.h"
@@ -50,9 +51,14 @@ QByteArray text(const QList<ASLoginStartItemPtr>& rows)
     return out;
 }
 
-QString absolute(const QString& path)
+// Login items are desktop entries, whose text is UTF-8: a path that is not cannot be one.
+bool absolute(const QString& argument, QString* path)
 {
-    return QFileInfo(path).isAbsolute() ? path : QFileInfo(path).absoluteFilePath();
+    const QByteArray bytes = cliAbsolutePath(argument);
+    if (cliPathAsText(bytes, path))
+        return true;
+    std::fprintf(stderr, "brindle: startup: a login item's path must be UTF-8: %s\n", bytes.constData());
+    return false;
 }
 
 } // namespace
@@ -67,7 +73,8 @@ int runStartup(const QStringList& args)
             asJson = true;
         } else if ((a == QLatin1String("--add") || a == QLatin1String("--remove")) && i + 1 < args.size() &&
                    !args[i + 1].isEmpty() && add.isEmpty() && remove.isEmpty()) {
-            (a == QLatin1String("--add") ? add : remove) = absolute(args[++i]);
+            if (!absolute(args[++i], a == QLatin1String("--add") ? &add : &remove))
+                return 1;
         } else {
             return cliUsageError(startupCommand(), QStringLiteral("startup: unexpected argument %1").arg(a));
         }

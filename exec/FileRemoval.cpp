@@ -50,7 +50,9 @@ SafeTree::Options plainOptions()
 
 QByteArray FileRemoval::fileSystemRepresentation(const QString& path)
 {
-    if (path.isEmpty() || path.contains(QChar(0)))
+    // U+FFFD stands for bytes some conversion to text could not keep: such a text no longer names
+    // the item it came from (encoding it names another one, which may exist).
+    if (path.isEmpty() || path.contains(QChar(0)) || path.contains(QChar::ReplacementCharacter))
         return {};
     return QFile::encodeName(path);
 }

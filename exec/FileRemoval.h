@@ -13,7 +13,8 @@ class FileRemoval {
 public:
     // Whether a path may be removed at all: absolute, not "/", no "." or ".." components.
     static bool isRemovablePath(const QByteArray& fsPath);
-    // The path's file-system form (its exact bytes); empty when it has none (empty, or a NUL inside).
+    // The path's file-system form (its exact bytes); empty when it has none (empty, a NUL inside, or
+    // U+FFFD, the mark of bytes lost on the way to text).
     static QByteArray fileSystemRepresentation(const QString& path);
 
     // Whether we may remove the item as we are: its folder is writable and, for a folder, the

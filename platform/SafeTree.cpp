@@ -5,9 +5,12 @@
 #include <cstring>
 #include <string_view>
 
+#include <cstdlib>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -143,7 +146,69 @@ bool listNames(int fd, std::vector<std::string>* names)
     return err == 0;
 }
 
+bool sameAs(const struct stat& st, const std::string& path)
+{
+    struct stat other;
+    return stat(path.c_str(), &other) == 0 && sameItem(st, other);
+}
+
+std::string homeOf(uid_t uid)
+{
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(uid, &pw, buffer, sizeof buffer, &found) != 0 || !found || !found->pw_dir)
+        return {};
+    return found->pw_dir;
+}
+
+// A chosen folder that must never go as a whole: a protected folder, or someone's home (directly
+// in /home or /Users). anchor: the folder holding it.
+bool isProtectedFolder(const struct stat& st, const struct stat& anchor)
+{
+    if (sameAs(anchor, "/home") || sameAs(anchor, "/Users"))
+        return true;
+    for (const std::string& folder : SafeTree::protectedFolders()) {
+        if (sameAs(st, folder))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+std::vector<std::string> SafeTree::protectedFolders()
+{
+    std::vector<std::string> out{"/root"};
+    auto addHome = [&out](const std::string& home) {
+        if (home.empty() || home.front() != '/')
+            return;
+        out.push_back(home);
+        for (const char* base :
+             {"/.config", "/.cache", "/.local", "/.local/share", "/.local/state", "/Library",
+              "/Library/Caches", "/Library/Application Support", "/Library/Preferences", "/Library/Logs"})
+            out.push_back(home + base);
+    };
+    const char* home = std::getenv("HOME");
+    addHome(home ? home : "");
+    for (const char* variable :
+         {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+        const char* folder = std::getenv(variable);
+        if (folder && folder[0] == '/')
+            out.emplace_back(folder);
+    }
+    addHome(homeOf(getuid()));
+    addHome(homeOf(geteuid()));
+    // The user a helper started through pkexec or sudo works for.
+    for (const char* variable : {"PKEXEC_UID", "SUDO_UID"}) {
+        const char* uid = std::getenv(variable);
+        char* end = nullptr;
+        const unsigned long value = uid && *uid ? std::strtoul(uid, &end, 10) : 0;
+        if (uid && *uid && end && *end == 0)
+            addHome(homeOf(uid_t(value)));
+    }
+    return out;
+}
 
 static SafeTree::Hook& testHook()
 {
@@ -384,6 +449,7 @@ public:
             return;
         }
         m_mount = anchorKey;
+        m_anchorSt = anchorSt;
 
         hook(Step::Reach, m_anchorFd, m_chosen, 0);
         if (!visitName(m_anchorFd, m_chosen, 0)) {
@@ -482,6 +548,10 @@ private:
             hook(Step::Visit, parentFd, name, depth);
             m_visitor.entry(e);
             return true;
+        }
+        if (depth == 0 && isProtectedFolder(st, m_anchorSt)) {
+            skip(e, Problem::Refused, 0);
+            return false;
         }
         hook(Step::Open, parentFd, name, depth);
         int fd = openFolder(parentFd, name, st);
@@ -628,6 +698,7 @@ private:
     std::size_t m_firstOpen = 0; // frames below this index are closed
     bool m_missing = false;
     bool m_belowRoot = false; // the anchor was reached from a root without following links
+    struct stat m_anchorSt {};
 
     friend struct SafeTree::Entry;
 };

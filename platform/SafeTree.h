@@ -38,6 +38,11 @@ public:
     // false otherwise.
     static bool componentsBelow(const std::string& location, const std::string& path,
                                 std::vector<std::string>* components);
+    // Folders never acted on as a whole, however they are reached: the home folder and the base
+    // folders of the user's data (XDG's and the macOS Library's), of whoever we run as and of the
+    // user a privileged helper runs for, and /root. Every walk refuses a chosen folder that is one
+    // of these (same device and inode) or that lies directly in /home or /Users.
+    static std::vector<std::string> protectedFolders();
 
     // ---- What a walk meets ----
 
@@ -141,8 +146,8 @@ public:
     // The chosen item folder/components... where folderFd is an open folder (AT_FDCWD: the working
     // folder), shown in messages as folderPath. Nothing above it is resolved again; every component
     // below it is opened without following links and must lie on the folder's mount.
-    static Outcome walk(int folderFd, const std::string& folderPath, const std::vector<std::string>& components,
-                        Visitor& visitor, const Options& options);
+    static Outcome walk(int folderFd, const std::string& folderPath,
+                        const std::vector<std::string>& components, Visitor& visitor, const Options& options);
 
     // "rm -rf" of the chosen item over the same walk. Outcome::chosenRemoved tells whether it is
     // gone; issues list what was left and why.

@@ -2,6 +2,7 @@
 // Commands are run as a user would run them, with arguments handed over as raw bytes.
 
 #include "cli/CliArguments.h"
+#include "tests/support/CliProcess.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
@@ -10,59 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out, err;
-};
-
-// Runs brindle with these exact argument bytes (QProcess would pass them through text).
+// Runs brindle with these exact argument bytes.
 CliRun brindle(const QList<QByteArray>& args, const QList<QByteArray>& extraEnvironment = {})
 {
-    QTemporaryDir dir;
-    const QByteArray outPath = QFile::encodeName(dir.path() + "/out");
-    const QByteArray errPath = QFile::encodeName(dir.path() + "/err");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    QList<QByteArray> argv{BRINDLE_CLI};
-    argv += args;
-    std::vector<char*> rawArgs;
-    for (QByteArray& a : argv)
-        rawArgs.push_back(a.data());
-    rawArgs.push_back(nullptr);
-    QList<QByteArray> env = extraEnvironment;
-    for (char** e = environ; *e; ++e)
-        env << QByteArray(*e);
-    std::vector<char*> rawEnv;
-    for (QByteArray& e : env)
-        rawEnv.push_back(e.data());
-    rawEnv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, BRINDLE_CLI, &actions, nullptr, rawArgs.data(), rawEnv.data());
-    posix_spawn_file_actions_destroy(&actions);
-    CliRun run;
-    if (spawned != 0)
-        return run;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    QFile out(dir.path() + "/out"), err(dir.path() + "/err");
-    if (out.open(QIODevice::ReadOnly))
-        run.out = out.readAll();
-    if (err.open(QIODevice::ReadOnly))
-        run.err = err.readAll();
-    return run;
+    return runProgram(BRINDLE_CLI, args, extraEnvironment);
 }
 
 // A file whose name is any bytes (QFile cannot name every one).

@@ -31,6 +31,11 @@ public:
     // Whether it reaches each item from location without following links (rather than opening
     // the item's folder as its full path names it).
     virtual bool anchoredAtLocation() const { return false; }
+    // Whether a relative path names an item below the working folder, reached from there without
+    // following links (srm: the shredder runs it in the folder it holds, on the bare name).
+    virtual bool relativeToWorkingFolder() const { return false; }
+    // Whether it holds paths as text: a name that is not UTF-8 is then refused, never removed.
+    virtual bool keepsPathsAsText() const { return false; }
 };
 
 struct RemoverRow {

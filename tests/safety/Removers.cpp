@@ -14,9 +14,12 @@
 #include "tests/support/FakePlatform.h"
 #include "tools/largefiles/TreeItemRemoval.h"
 #include "tools/shredder/RemoveFileAndFolder.h"
+#include "tools/uninstall/UninstallRemover.h"
 
 #include <QDir>
+#include <QMutex>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 
 #include <fcntl.h>
@@ -100,6 +103,41 @@ public:
     }
 };
 
+// The uninstaller's removal of related files, records in list order on its own thread, as the
+// confirmation window starts it; the rights stage is the platform's unavailable one.
+class Uninstall : public ChosenSetRemover {
+public:
+    bool keepsPathsAsText() const override { return true; }
+    RemovalReport remove(const std::string&, const std::vector<std::string>& chosen) override
+    {
+        fake::installPlatform();
+        struct Reports : AsMDeleteExecutorDelegate {
+            QMutex mutex;
+            QSet<const DeletableItem*> removed;
+            void deleteRelatedFile(const std::shared_ptr<DeletableItem>& item) override
+            {
+                QMutexLocker lock(&mutex);
+                removed.insert(item.get());
+            }
+        } reports;
+        QList<AMAppItemPtr> records;
+        for (const std::string& item : chosen) {
+            records.append(std::make_shared<AMAppItem>());
+            records.back()->setPath(QFile::decodeName(qbytes(item)));
+        }
+        {
+            UninstallRemover remover;
+            remover.setDelegate(&reports);
+            remover.executeDelete(records);
+            remover.waitForDone();
+        }
+        RemovalReport report;
+        for (const AMAppItemPtr& record : records)
+            report.removed.push_back(reports.removed.contains(record.get()));
+        return report;
+    }
+};
+
 // The privileged removal helper, run directly (as whoever runs the tests).
 class Helper : public ChosenSetRemover {
 public:
@@ -175,6 +213,7 @@ public:
 class Srm : public ChosenSetRemover {
 public:
     bool inProcess() const override { return false; }
+    bool relativeToWorkingFolder() const override { return true; }
     RemovalReport remove(const std::string&, const std::vector<std::string>& chosen) override
     {
         RemovalReport report;
@@ -275,6 +314,10 @@ const std::vector<RemoverRow>& removers()
                      return TreeItemRemoval::removeItem(qbytes(location), components, &error);
                  },
                  true);
+         }},
+        {"UninstallRelatedFiles",
+         [] {
+             return std::make_unique<Uninstall>();
          }},
         {"AdminRemoveHelper",
          [] {

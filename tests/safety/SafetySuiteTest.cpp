@@ -9,8 +9,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace safety {
@@ -173,7 +176,7 @@ TEST_P(SafetySuite, NamesThatAreNotUtf8AreRemovedExactly)
 
     const RemovalReport report = run(set);
     for (bool removed : report.removed)
-        EXPECT_TRUE(removed);
+        EXPECT_EQ(removed, !m_remover->keepsPathsAsText()) << "text cannot name these: refused";
 }
 
 TEST_P(SafetySuite, ATwentyThousandLevelTreeGoesWithFewDescriptors)
@@ -195,6 +198,141 @@ TEST_P(SafetySuite, ATwentyThousandLevelTreeGoesWithFewDescriptors)
     const RemovalReport report = run({chosen});
     setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_TRUE(report.removed.front());
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = getenv(name))
+            m_old = old;
+        m_had = getenv(name) != nullptr;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() { m_had ? setenv(m_name, m_old.c_str(), 1) : unsetenv(m_name); }
+
+private:
+    const char* m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+// Paths that name no item the user chose (empty, ".", "..", relative ones, ".." inside) and the
+// home and base folders of the user's data themselves: refused, nothing anywhere changed. The
+// working folder is the location, so a relative path that were followed would hit the fixture.
+// "/" is never handed to a real remover: SafeTreeTest checks its refusal as a function.
+TEST_P(SafetySuite, PathsNamingNoChosenItemAndHomeFoldersAreRefused)
+{
+    if (m_remover->takesWholeLocation())
+        GTEST_SKIP() << "empties the location it is given whatever was chosen";
+    const std::string home = m_fixture.inLocation("home");
+    for (const char* folder : {"", "/.config", "/.cache", "/.local/share", "/.local/state", "/Library/Caches",
+                               "/xdg-config", "/xdg-cache", "/xdg-data", "/xdg-state", "/run"})
+        Fixture::writeFile(home + folder + "/keep.txt", "keep");
+    const ScopedEnv envs[] = {{"HOME", home},
+                              {"XDG_CONFIG_HOME", home + "/xdg-config"},
+                              {"XDG_CACHE_HOME", home + "/xdg-cache"},
+                              {"XDG_DATA_HOME", home + "/xdg-data"},
+                              {"XDG_STATE_HOME", home + "/xdg-state"},
+                              {"XDG_RUNTIME_DIR", home + "/run"}};
+    Fixture::writeFile(m_fixture.inLocation("chosen/file.txt"), "keep");
+    Fixture::writeFile(m_fixture.inLocation("-rf"), "keep");
+    Fixture::writeFile(m_fixture.location() + "/../sibling.txt", "keep");
+    char* cwd = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(m_fixture.location().c_str()), 0);
+
+    const std::string loc = m_fixture.location();
+    for (const std::string& path : {std::string(),
+                                    std::string("."),
+                                    std::string(".."),
+                                    std::string("chosen"),
+                                    std::string("./chosen"),
+                                    std::string("-rf"),
+                                    std::string("chosen/file.txt"),
+                                    loc + "/chosen/..",
+                                    loc + "/chosen/../chosen",
+                                    loc + "/./chosen",
+                                    loc + "/chosen/.",
+                                    loc + "/..",
+                                    home,
+                                    home + "/",
+                                    home + "/.config",
+                                    home + "/.cache",
+                                    home + "/.local/share",
+                                    home + "/.local/state",
+                                    home + "/Library/Caches",
+                                    home + "/xdg-config",
+                                    home + "/xdg-cache",
+                                    home + "/xdg-data",
+                                    home + "/xdg-state",
+                                    home + "/run",
+                                    loc + "/home/.local/../.config"}) {
+        SCOPED_TRACE("chosen: \"" + path + "\"");
+        if (m_remover->relativeToWorkingFolder() && !path.empty() && path[0] != '/' && path[0] != '.')
+            continue; // names an item below the working folder, as documented
+        const auto before = m_fixture.checksum({});
+        const RemovalReport report = m_remover->remove(m_fixture.location(), {path});
+        EXPECT_EQ(m_fixture.checksum({}), before) << "something changed";
+        ASSERT_EQ(report.removed.size(), 1u);
+        EXPECT_FALSE(report.removed.front()) << "reported removed";
+    }
+    EXPECT_EQ(chdir(cwd), 0);
+    free(cwd);
+}
+
+// "/" itself, handed over only inside a sandbox: a child process in a mount namespace of its own,
+// whose root folder is a fresh tmpfs holding a sentinel file and read-only binds of what programs
+// need to run. A remover that did not refuse would remove the sentinel and nothing else.
+TEST_P(SafetySuite, TheRootFolderIsRefusedInsideASandbox)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the sandbox (a mount namespace and chroot) needs root";
+    if (m_remover->takesWholeLocation())
+        GTEST_SKIP() << "empties the location it is given whatever was chosen";
+    const std::string sandbox = m_fixture.root() + "/sandbox";
+    Fixture::makeFolder(sandbox);
+    enum Exit { Refused = 0, ReportedRemoved = 1, SentinelGone = 2, NoSandbox = 3 };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto bindReadOnly = [&](const std::string& from) {
+            const std::string to = sandbox + from;
+            Fixture::makeFolder(to);
+            return mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                   mount(nullptr, to.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        };
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", sandbox.c_str(), "tmpfs", 0, "size=1m") != 0)
+            _exit(NoSandbox);
+        for (const char* link : {"bin", "lib", "lib32", "lib64", "sbin"}) {
+            char target[64] = {};
+            if (readlink((std::string("/") + link).c_str(), target, sizeof target - 1) > 0)
+                symlink(target, (sandbox + "/" + link).c_str());
+        }
+        if (!bindReadOnly("/usr") || !bindReadOnly("/etc") || !bindReadOnly("/dev") ||
+            !bindReadOnly(BRINDLE_BINARY_DIR))
+            _exit(NoSandbox);
+        Fixture::makeFolder(sandbox + "/proc");
+        Fixture::makeFolder(sandbox + "/tmp");
+        if (mount("proc", (sandbox + "/proc").c_str(), "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) !=
+            0)
+            _exit(NoSandbox);
+        Fixture::writeFile(sandbox + "/sentinel", "keep");
+        if (chroot(sandbox.c_str()) != 0 || chdir("/") != 0)
+            _exit(NoSandbox);
+        const RemovalReport report = m_remover->remove("/", {"/"});
+        _exit(!present("/sentinel")                               ? SentinelGone
+              : !report.removed.empty() && report.removed.front() ? ReportedRemoved
+                                                                  : Refused);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the sandboxed child died";
+    if (WEXITSTATUS(status) == NoSandbox)
+        GTEST_SKIP() << "no sandbox here (mount namespaces or tmpfs unavailable)";
+    EXPECT_NE(WEXITSTATUS(status), SentinelGone) << "removed what \"/\" held";
+    EXPECT_EQ(WEXITSTATUS(status), Refused) << "reported \"/\" removed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Removers, SafetySuite, ::testing::ValuesIn(removers()),

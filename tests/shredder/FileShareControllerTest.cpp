@@ -45,9 +45,9 @@ protected:
                     m_resources + "/StringMessage.plist");
         TestEnv::writeScript(
             m_resources, "srm",
-            "printf '%s %s\\n' \"$1\" \"$2\" >> '" + QFile::encodeName(srmLog()) +
-                "'\ncase \"$2\" in *block*) printf 'pass 2/3 bytes 250/1000\\n' >&3; exec sleep 60;; esac\n"
-                "rm -f -- \"$2\"\n");
+            "printf '%s %s\\n' \"$1\" \"$3\" >> '" + QFile::encodeName(srmLog()) +
+                "'\ncase \"$3\" in *block*) printf 'pass 2/3 bytes 250/1000\\n' >&3; exec sleep 60;; esac\n"
+                "rm -f -- \"$3\"\n");
         m_platform = fake::installPlatform(m_resources);
         auto fs = std::make_unique<FakeFileSystems>();
         m_fs = fs.get();

@@ -58,14 +58,14 @@ protected:
         platform::current().setFileSystems(std::move(fs));
         // Records "flag path" and removes the item; a name with "block" in it waits to be stopped,
         // one with "stuck" is left in place with a failure status.
-        writeSrm("case \"$2\" in *block*) exec sleep 60;; *stuck*) echo cannot erase >&2; exit 1;; esac\n"
-                 "rm -f -- \"$2\"\n");
+        writeSrm("case \"$3\" in *block*) exec sleep 60;; *stuck*) echo cannot erase >&2; exit 1;; esac\n"
+                 "rm -f -- \"$3\"\n");
     }
 
     void writeSrm(const QByteArray& body)
     {
         TestEnv::writeScript(m_resources, QStringLiteral("srm"),
-                             "printf '%s %s/%s\\n' \"$1\" \"$(pwd -P)\" \"$2\" >> '" +
+                             "printf '%s %s/%s\\n' \"$1\" \"$(pwd -P)\" \"$3\" >> '" +
                                  QFile::encodeName(srmLog()) + "'\n" + body);
     }
     QString srmLog() const { return m_dir.filePath(QStringLiteral("srm.log")); }

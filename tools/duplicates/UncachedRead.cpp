@@ -57,6 +57,26 @@ uid_t effectiveUser()
 
 } // namespace
 
+namespace {
+
+// Whether the path (links followed) names a regular file, found out without opening it for reading.
+bool isRegularFile(const QByteArray& path)
+{
+    struct stat st;
+#ifdef O_PATH
+    const int probe = DupPath::open(path, O_PATH);
+    if (probe < 0)
+        return false;
+    const bool regular = fstat(probe, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(probe);
+    return regular;
+#else
+    return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+#endif
+}
+
+} // namespace
+
 UncachedRead::~UncachedRead()
 {
     close();
@@ -74,8 +94,18 @@ bool UncachedRead::open(const QByteArray& path, uint64_t watchLength, bool follo
 {
     if (m_fd >= 0)
         ::close(m_fd);
+    m_fd = -1;
     m_followLink = followLink;
-    m_fd = DupPath::open(path, O_RDONLY | (followLink ? 0 : O_NOFOLLOW));
+    // Only regular files are read. The walk saw one at the path; an item reached through a link
+    // (a bundle's members) is looked at through O_PATH first, so a FIFO or device node behind the
+    // link is never opened for reading. O_NONBLOCK keeps the open from waiting should a FIFO have
+    // taken the file's place since the walk (its reads then come up short and the file is
+    // dropped); for a regular file it changes nothing.
+    if (followLink && !isRegularFile(path)) {
+        errno = EINVAL;
+        return false;
+    }
+    m_fd = DupPath::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | (followLink ? 0 : O_NOFOLLOW));
     if (m_fd < 0)
         return false;
     m_position = 0;

@@ -226,6 +226,8 @@ bool duplicateFind::runFilePhase()
     parallelFor(tasks, threads, m_Stop, [&](algorithm& alg, int i) {
         fileAttrbItem& f = *files[i];
         setCurrent(f.filePathName);
+        if (m_readHook)
+            m_readHook(f.filePathName);
         if (f.fileSize <= algorithm::kWholeAtOnce) {
             const signed char state = alg.getMD5(f) ? 1 : -1;
             state1k[size_t(i)] = state;
@@ -265,6 +267,8 @@ bool duplicateFind::runFilePhase()
         parallelFor(tasks, std::min(threads, kWholeFileReaders), m_Stop, [&](algorithm& alg, int i) {
             fileAttrbItem& f = *files[i];
             setCurrent(f.filePathName);
+            if (m_readHook)
+                m_readHook(f.filePathName);
             stateFull[size_t(i)] = alg.getMD5(f) ? 1 : -1;
             ++units;
             publish();

@@ -18,6 +18,7 @@
 #include <QMutex>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class duplicateFind {
@@ -40,6 +41,9 @@ public:
 
     // Worker threads of the file phase; 0 = one per core.
     void setThreadCount(int count) { m_threadCount = count; }
+    // Called on a worker with each file's path just before it is opened for a digest (tests change
+    // files at known points through it). Set it before the search starts.
+    void setReadHook(std::function<void(const QByteArray& path)> hook) { m_readHook = std::move(hook); }
 
 private:
     bool _searchDuplicateFile();
@@ -62,6 +66,7 @@ private:
     bool m_bSearchHiddenFile = true;
     bool m_bSearchSystemDirectory = true;
     int m_threadCount = 0;
+    std::function<void(const QByteArray& path)> m_readHook;
 
     // The phase objects exist only while their phase runs; the mutex guards them for the readers.
     mutable QMutex m_phaseMutex;

@@ -373,8 +373,9 @@ private:
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
         posix_spawn_file_actions_adddup2(&actions, progress[1], kSrmProgressFd);
-        std::string program = bytes(m_srm), flag = bytes(m_flag), name = *e.name;
-        char* argv[] = {program.data(), flag.data(), name.data(), nullptr};
+        // "--": a name with a leading dash is a name, never options.
+        std::string program = bytes(m_srm), flag = bytes(m_flag), end = "--", name = *e.name;
+        char* argv[] = {program.data(), flag.data(), end.data(), name.data(), nullptr};
         std::vector<char*> envp;
         for (std::string& variable : m_environment)
             envp.push_back(variable.data());
@@ -563,7 +564,9 @@ FileObjList RemoveFileAndFolder::checkErased(const FileObjList& records, const F
             continue;
         const Seen s = seen.value(record.get());
         struct stat st;
-        const bool exists = ::lstat(record->path.constData(), &st) == 0 || errno != ENOENT;
+        // A path that names no item (empty, relative, "/") was never worked on: not "gone".
+        const bool refused = SafeTree::pathRefusal(bytes(record->path)) != nullptr;
+        const bool exists = refused || ::lstat(record->path.constData(), &st) == 0 || errno != ENOENT;
         if (exists)
             record->failStr = s.erased ? QStringLiteral("Partly erased") : QStringLiteral("Failed");
         else if (record->isLink)
