@@ -14,6 +14,7 @@ packages=(
     pulseaudio-utils pulseaudio
     desktop-file-utils appstream file
     qt6-translations-l10n
+    clang libclang-rt-14-dev
 )
 
 missing=()
