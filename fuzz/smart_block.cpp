@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     memcpy(block, data, qMin(size, sizeof block));
     CSMARTAttribute reader;
     reader.PrintSMART(block);
-    for (size_t i = 0; i + 6 <= size && i < 64; i += 7)
+    for (size_t i = 0; i + 7 <= size && i < 64; i += 7)
         (void)CSMARTAttribute::reducedRawValue(data[i], data + i + 1);
     return 0;
 }

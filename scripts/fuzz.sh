@@ -18,7 +18,7 @@ if [ $# -gt 0 ]; then
 else
     names=()
     for f in "$build"/fuzz/fuzz_*; do
-        [ -x "$f" ] && names+=("$(basename "$f" | sed 's/^fuzz_//')")
+        [ -f "$f" ] && [ -x "$f" ] && names+=("$(basename "$f" | sed 's/^fuzz_//')")
     done
 fi
 [ ${#names[@]} -gt 0 ] || { echo "No fuzz targets in $build/fuzz: build them with make fuzz." >&2; exit 1; }
