@@ -128,11 +128,63 @@ plist_t fromVariant(const QVariant& v)
     }
 }
 
+// Whether a text of the list holds a NUL character: libplist 2.2 builds such a key or string and
+// then aborts the process when it is read. XML cannot hold one at all; in a binary list every
+// text object (ASCII or UTF-16) is looked at. A list whose tables do not add up is left to libplist,
+// which rejects it.
+bool holdsNulText(const QByteArray& data)
+{
+    if (!data.startsWith("bplist00"))
+        return data.contains('\0');
+    const auto* p = reinterpret_cast<const uchar*>(data.constData());
+    const quint64 size = quint64(data.size());
+    auto bigEndian = [&](quint64 at, quint64 n, quint64* out) {
+        if (n < 1 || n > 8 || at > size || n > size - at)
+            return false;
+        quint64 v = 0;
+        for (quint64 i = 0; i < n; ++i)
+            v = v << 8 | p[at + i];
+        *out = v;
+        return true;
+    };
+    // The trailer: offset size at -26, object count at -24, offset table position at -8.
+    quint64 count = 0, table = 0;
+    if (size < 8 + 32 || !bigEndian(size - 24, 8, &count) || !bigEndian(size - 8, 8, &table))
+        return false;
+    const quint64 offsetSize = p[size - 26];
+    if (offsetSize < 1 || offsetSize > 8 || table >= size || count > (size - table) / offsetSize)
+        return false;
+    for (quint64 i = 0; i < count; ++i) {
+        quint64 at = 0;
+        if (!bigEndian(table + i * offsetSize, offsetSize, &at) || at >= size)
+            continue;
+        const int type = p[at] >> 4; // 5: ASCII, 6: UTF-16 big-endian
+        if (type != 5 && type != 6)
+            continue;
+        quint64 length = p[at] & 0xF, start = at + 1;
+        if (length == 0xF) { // the length follows as an integer object
+            if (start >= size || (p[start] >> 4) != 1)
+                continue;
+            const quint64 n = quint64(1) << (p[start] & 0xF);
+            if (!bigEndian(start + 1, n, &length))
+                continue;
+            start += 1 + n;
+        }
+        const quint64 unit = type == 6 ? 2 : 1;
+        if (start > size || length > (size - start) / unit)
+            continue;
+        for (quint64 j = 0; j < length; ++j)
+            if (p[start + j * unit] == 0 && (unit == 1 || p[start + j * unit + 1] == 0))
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<QVariant> parse(const QByteArray& data)
 {
-    if (data.isEmpty())
+    if (data.isEmpty() || holdsNulText(data))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(data.constData(), uint32_t(data.size()), &root);

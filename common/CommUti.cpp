@@ -96,7 +96,10 @@ quint64 CommUti::volSpaceFromString(const QString& text)
     else
         return 0;
     const double product = double(value) * multiplier;
-    return product <= 0 ? 0 : quint64(product);
+    // Not a number, negative, or past any byte count (2^64): no text we print.
+    if (!(product > 0) || product >= 18446744073709551616.0)
+        return 0;
+    return quint64(product);
 }
 
 quint64 CommUti::sizeOfFileRef(const FSRef& ref) { return TreeSize::measure(ref.path).bytes; }

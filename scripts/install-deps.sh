@@ -15,6 +15,7 @@ packages=(
     desktop-file-utils appstream file
     qt6-translations-l10n qt6-xdgdesktopportal-platformtheme
     udisks2 dosfstools exfatprogs e2fsprogs ntfs-3g btrfs-progs
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -152,7 +152,10 @@ bool LinuxWorkspace::parseStat(const QByteArray& stat, Process* out)
     if (!ok1 || !ok2 || !ok3)
         return false;
     static const long pageSize = sysconf(_SC_PAGESIZE);
-    out->residentBytes = rssPages * (pageSize > 0 ? pageSize : 4096);
+    const qint64 page = pageSize > 0 ? pageSize : 4096;
+    if (rssPages < 0 || rssPages > LLONG_MAX / page) // no memory is that large: the text is damaged
+        return false;
+    out->residentBytes = rssPages * page;
     out->comm = QString::fromUtf8(stat.mid(open + 1, close - open - 1));
     return true;
 }

@@ -155,4 +155,22 @@ TEST(PlistFile, RoundTripsTheValueTypesAndRejectsGarbage)
     EXPECT_TRUE(PlistFile::readDictionary(dir.path() + "/missing.plist").isEmpty());
 }
 
+TEST(PlistFile, TextHoldingANulCharacterIsRejectedNotAborted)
+{
+    // libplist builds such keys and strings, then aborts the process when they are read.
+    static const char xml[] = "<plist version=\"1.0\"><dict><key>Version</key><string>1\0\0"
+                              "2</string></dict></plist>";
+    const QByteArray cases[] = {
+        // binary: a UTF-16 dictionary key holding U+0000 (found by fuzzing)
+        QByteArray::fromHex(
+            "62706c6973743030d301020304090a544c6973745465564e616d4e6573746564a4050607081001234004000000000000"
+            "0941005178d10b0c516b5176080f141920252730313335383a0000000000000101000000000000000d00000000000000"
+            "00000000000000003c"),
+        // XML: NUL bytes inside a string
+        QByteArray(xml, sizeof xml - 1),
+    };
+    for (const QByteArray& data : cases)
+        EXPECT_FALSE(PlistFile::parse(data).has_value()) << data.toHex().constData();
+}
+
 } // namespace

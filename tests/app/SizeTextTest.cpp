@@ -77,6 +77,11 @@ TEST(SizeText, VolSpaceFromStringParsesInSinglePrecision)
         {"abc KB", 0},
         {"KB", 0},
         {"12 byte", 0},
+        {"-1.00 MB", 0},
+        {"nan KB", 0},
+        {"inf GB", 0},
+        {"33333333333333333333333333.0 MB", 0}, // past 2^64 bytes
+        {"18000000 TB", 18'000'000'000'000'000'000ULL},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CommUti::volSpaceFromString(QString::fromUtf8(c.text)), c.bytes) << c.text;

@@ -92,7 +92,10 @@ TEST_F(SizesCommand, TextShowsTheLargestOfEachLevelDownToTheDepth)
 
 TEST_F(SizesCommand, TheTreeIsFreedBeforeExit)
 {
-    // LeakSanitizer's runtime, preloaded, checks the whole process at exit.
+    // LeakSanitizer's runtime, preloaded, checks the whole process at exit. An AddressSanitizer
+    // build has it built in (and refuses a preloaded one).
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+#if !defined(__SANITIZE_ADDRESS__)
     QString runtime;
     const QStringList libraryDirs = QDir("/usr/lib").entryList({"*-linux-gnu*"}, QDir::Dirs) << QString();
     for (const QString& dir : libraryDirs)
@@ -100,9 +103,9 @@ TEST_F(SizesCommand, TheTreeIsFreedBeforeExit)
             runtime = QDir::cleanPath(QStringLiteral("/usr/lib/%1/liblsan.so.0").arg(dir));
     if (runtime.isEmpty())
         GTEST_SKIP() << "liblsan.so.0 (Debian package liblsan0) is not installed";
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LD_PRELOAD", runtime);
-    env.insert("LSAN_OPTIONS", "exitcode=23");
+#endif
+    env.insert("LSAN_OPTIONS", env.value("LSAN_OPTIONS") + ":exitcode=23");
     for (const QStringList& args :
          {QStringList{"sizes", root}, QStringList{"sizes", root, "--threads", "1", "--json"}}) {
         const CliRun r = brindle(args, env);

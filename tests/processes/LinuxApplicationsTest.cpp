@@ -134,7 +134,10 @@ TEST(LinuxApplications, StatWithOddCommandNames)
     EXPECT_EQ(p.comm, "a) b) c");
     EXPECT_EQ(p.ppid, 7);
     EXPECT_EQ(p.startTime, 12345u);
-    for (const QByteArray& bad : {QByteArray(""), QByteArray("42 (x) S 1 2 3"), QByteArray("42 x S")})
+    // A resident size (pages) no machine has, or below zero: bytes would overflow.
+    const QByteArray withoutRss = stat.left(stat.lastIndexOf(' ') + 1);
+    for (const QByteArray& bad : {QByteArray(""), QByteArray("42 (x) S 1 2 3"), QByteArray("42 x S"),
+                                  withoutRss + "9223372036854775807", withoutRss + "-3"})
         EXPECT_FALSE(platform::LinuxWorkspace::parseStat(bad, &p)) << bad.constData();
 }
 
