@@ -114,7 +114,8 @@ protected:
     {
         QSignalSpy done(controller.get(), &DiskViewController::operationFinished);
         action();
-        ASSERT_TRUE(done.wait(20000));
+        if (done.isEmpty())
+            ASSERT_TRUE(done.wait(20000));
     }
 
     // A refresh that is allowed to run now, and its end.
@@ -138,7 +139,9 @@ protected:
 
     void select(const QString& name)
     {
-        ASSERT_TRUE(controller->shouldSelectRow(rowOf(name))) << name.toStdString();
+        ASSERT_TRUE(controller->shouldSelectRow(rowOf(name)))
+            << name.toStdString() << ": " << controller->allVolumeArrSort().size() << " rows, scanning "
+            << controller->isScan();
     }
 
     disktest::DiskFixture fixture;
@@ -151,8 +154,8 @@ TEST_F(DiskScreenTest, GroupsHeadersHeightsAndIcons)
     open();
     QStringList rows;
     for (const VolumeObjPtr& v : controller->allVolumeArrSort())
-        rows << (v ? QStringLiteral("A") : QString()) + (v ? v->volumeName : QString());
-    EXPECT_EQ(rows, (QStringList{"", "AMacintosh HD", "AWork", "AWin", "", "AUSB", "ASPARE"}));
+        rows << (v ? v->volumeName : QStringLiteral("A"));
+    EXPECT_EQ(rows, (QStringList{"A", "Macintosh HD", "Work", "Win", "A", "USB", "SPARE"}));
     EXPECT_EQ(controller->inDiskCout(), 3);
     EXPECT_EQ(controller->selectIndex(), 1);
     EXPECT_EQ(controller->selectVolume()->volumeName, "Macintosh HD");
@@ -220,10 +223,10 @@ TEST_F(DiskScreenTest, RenameSendsTheNameAsOneArgument)
         QString typed;
         QString sent; // empty: nothing is run
     } cases[] = {
-        {"USB", "a \"q\" $HOME `id` 'x'\nline2", "a \"q\" $HOME `id` 'x'\nline2"},
         {"Work", "my new volume1", "MY NEW VOLU"}, // FAT32: upper case, 11 characters
         {"USB", " ", ""},
         {"USB", "", ""},
+        {"USB", "a \"q\" $HOME `id` 'x'\nline2", "a \"q\" $HOME `id` 'x'\nline2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -283,7 +286,7 @@ TEST_F(DiskScreenTest, FormatArgumentsAndTheEndDialog)
         EXPECT_EQ(dialog->findChild<QLabel*>("title")->text(), QStringLiteral("格式化'%1'?").arg(c.volume));
         EXPECT_EQ(dialog->findChild<QLabel*>("message")->text(),
                   QStringLiteral("格式化后，“%1”上的所有数据都将删除，您想格式化吗？").arg(c.volume));
-        EXPECT_TRUE(dialog->nameField()->isReadOnly()) << "editable only once on screen";
+        EXPECT_FALSE(dialog->nameField()->isReadOnly()) << "editable once on screen";
         dialog->nameField()->setText(c.typed);
         dialog->setTypeText(c.type);
         QSignalSpy closed(dialog, &QObject::destroyed);
@@ -352,9 +355,8 @@ TEST_F(DiskScreenTest, TheTypeListFollowsThePlatform)
         for (int i = 0; i < popover->list()->count(); ++i)
             shown << popover->list()->item(i)->text();
         EXPECT_EQ(shown, c.shown);
-        QSignalSpy gone(popover, &QObject::destroyed);
         emit popover->list()->itemClicked(popover->list()->item(c.pick));
-        ASSERT_TRUE(gone.wait(5000));
+        EXPECT_TRUE(popover->isHidden());
         EXPECT_EQ(dialog->typeBox()->text(), c.shown[c.pick]);
         QSignalSpy closed(dialog, &QObject::destroyed);
         dialog->formatButton()->click();
@@ -362,15 +364,22 @@ TEST_F(DiskScreenTest, TheTypeListFollowsThePlatform)
         EXPECT_EQ(fixture.calls("eraseVolume"),
                   (QList<QStringList>{{"eraseVolume", c.filesystem, "USB", "disk2s1"}}));
         fixture.fireTimers();
+        QSignalSpy published(controller.get(), &DiskViewController::volumesUpdated);
         controller->formatEndDialog()->close();
+        ASSERT_TRUE(published.wait(20000));
+        fixture.fireTimers();
     }
     // The list also closes on its own after two seconds.
     select("USB");
     controller->formatAction();
     controller->formatDialog()->showTypeList();
-    QSignalSpy gone(controller->formatDialog()->popover(), &QObject::destroyed);
+    FormatTypePopover* popover = controller->formatDialog()->popover();
+    EXPECT_FALSE(popover->isHidden());
     fixture.fireTimers();
-    EXPECT_TRUE(gone.wait(5000));
+    EXPECT_TRUE(popover->isHidden());
+    // The name becomes editable only once the dialog is on screen.
+    MakeSureFormatViewController unshown("USB", "ExFAT", nullptr);
+    EXPECT_TRUE(unshown.nameField()->isReadOnly());
 }
 
 TEST_F(DiskScreenTest, FormatOfTheSystemOrHomeIsRefusedBeforeAnyDialog)
@@ -437,15 +446,19 @@ TEST_F(DiskScreenTest, EjectMountAndUnmount)
     EXPECT_EQ(fixture.calls("eject"), (QList<QStringList>{{"eject", "U-USB"}}));
 
     // Unmount, then at once the opposite: the flag flips on each press.
+    fixture.fireTimers();
     fixture.clearCalls();
     select("USB");
     EXPECT_TRUE(controller->isMount());
     {
         QSignalSpy done(controller.get(), &DiskViewController::operationFinished);
+        QSignalSpy published(controller.get(), &DiskViewController::volumesUpdated);
         controller->mountAction();
         controller->mountAction();
         while (done.size() < 2)
             ASSERT_TRUE(done.wait(20000));
+        if (published.isEmpty())
+            ASSERT_TRUE(published.wait(20000)) << "an operation's own refresh always runs";
     }
     QStringList verbs;
     for (const QStringList& c : fixture.calls()) {
@@ -454,7 +467,6 @@ TEST_F(DiskScreenTest, EjectMountAndUnmount)
     }
     verbs.sort();
     EXPECT_EQ(verbs, (QStringList{"mount disk2s1", "unmount disk2s1"}));
-    EXPECT_FALSE(fixture.calls("list").isEmpty()) << "an operation's own refresh always runs";
 
     // A record without a disk UUID cannot be ejected.
     fixture.clearCalls();
@@ -520,6 +532,7 @@ TEST_F(DiskScreenTest, FirstAidShowsTheOutputLiveAndEndsAtHundred)
         shown << output->outputList()->item(i)->text();
     EXPECT_TRUE(shown.join('\n').contains("File system check exit code is 0."))
         << shown.join('|').toStdString();
+    ASSERT_FALSE(shown.isEmpty());
     EXPECT_FALSE(shown.last().endsWith('\n'));
     EXPECT_GE(FirstAidRun::chunkCounter(), 1);
     EXPECT_EQ(output->progressBar()->value(), 100);
@@ -567,7 +580,7 @@ TEST(ShowAidTest, ProgressRuleAndRows)
     dialog.addText("one line\n");
     EXPECT_EQ(dialog.outputList()->item(0)->text(), "one line");
     EXPECT_EQ(ShowAidViewControllrt::rowHeight("x"), 20) << "at least 20";
-    const int tall = ShowAidViewControllrt::rowHeight(QString(2000, 'w'));
+    const int tall = ShowAidViewControllrt::rowHeight(QStringList(300, "word").join(' '));
     EXPECT_GT(tall, 36);
     for (int lines = 1; lines < 6; ++lines) {
         const int h = ShowAidViewControllrt::rowHeight(QStringList(lines, "word").join('\n'));

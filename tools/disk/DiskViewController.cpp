@@ -49,6 +49,13 @@ QString orUnknown(const QString& text)
 }
 
 // Where first aid finds a volume: its mount point, or the Mac's folder of its name.
+// A dialog replaced by a new one of its kind closes without calling back.
+void replaced(QWidget* dialog)
+{
+    dialog->disconnect();
+    dialog->close();
+}
+
 QString firstAidTarget(const VolumeObj& v)
 {
     if (!v.volumeMountPoint.isEmpty())
@@ -312,7 +319,7 @@ template <typename Work, typename Done> void DiskViewController::runInBackground
 void DiskViewController::showFailure(const QString& title, const QString& message)
 {
     if (m_failure)
-        m_failure->close();
+        replaced(m_failure);
     m_failure = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::Ok, m_view->window());
     m_failure->setObjectName(QStringLiteral("diskFailure"));
     m_failure->setAttribute(Qt::WA_DeleteOnClose);
@@ -328,7 +335,7 @@ void DiskViewController::renameAction()
     if (!m_selectVolume)
         return;
     if (m_rename)
-        m_rename->close();
+        replaced(m_rename);
     m_rename = new RenameViewController(m_selectVolume->volumeName, m_view->window());
     m_rename->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_rename, &RenameViewController::makeSureToChangeName, this,
@@ -355,10 +362,8 @@ void DiskViewController::makeSureToChangeName(const QString& typed)
             Renamed r{VolumeOperations::rename(uuid, name), {}};
             blog(" rename : %@ ", r.result.outputPath);
             // Where the renamed volume is mounted now, as the system says.
-            if (r.result.succeeded) {
-                if (const auto info = CVolumeMgr().diskInfo(device))
-                    r.mountPoint = info->value(QStringLiteral("MountPoint")).toString();
-            }
+            if (r.result.succeeded)
+                r.mountPoint = VolumeOperations::currentMountPoint(device);
             return r;
         },
         [this, v, name](const Renamed& r) {
@@ -386,7 +391,7 @@ void DiskViewController::formatAction()
         return;
     }
     if (m_format)
-        m_format->close();
+        replaced(m_format);
     m_format = new MakeSureFormatViewController(m_selectVolume->volumeName, m_selectVolume->diskType,
                                                 m_view->window());
     m_format->setAttribute(Qt::WA_DeleteOnClose);
@@ -453,7 +458,7 @@ void DiskViewController::showFormatEnd(bool succeeded, const QString& message)
 {
     clearRecentlyStarted();
     if (m_formatEnd)
-        m_formatEnd->close();
+        replaced(m_formatEnd);
     m_formatEnd = new FormatEndViewController(succeeded, message, m_view->window());
     m_formatEnd->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_formatEnd, &QDialog::finished, this, [this] {
@@ -509,7 +514,7 @@ void DiskViewController::firstAidAction()
     if (!m_selectVolume)
         return;
     if (m_firstAid)
-        m_firstAid->close();
+        replaced(m_firstAid);
     m_firstAid = new FristAidViewController(m_selectVolume->volumeName, m_view->window());
     m_firstAid->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_firstAid, &FristAidViewController::checkDiskAction, this, &DiskViewController::checkDiskAction);
@@ -533,7 +538,7 @@ void DiskViewController::startFirstAid(bool repair)
     if (!m_selectVolume || (m_firstAidRun && m_firstAidRun->isRunning()))
         return;
     if (m_showAid)
-        m_showAid->close();
+        replaced(m_showAid);
     m_showAid = new ShowAidViewControllrt(m_selectVolume->volumeName, m_view->window());
     m_showAid->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_showAid, &ShowAidViewControllrt::closeShowAidWindow, this,

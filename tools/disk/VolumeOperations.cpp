@@ -1,5 +1,6 @@
 #include "tools/disk/VolumeOperations.h"
 
+#include "base/PlistFile.h"
 #include "exec/CommandRunner.h"
 #include "exec/ExecCommand.h"
 #include "platform/DiskManagement.h"
@@ -107,6 +108,14 @@ Result eject(const QString& diskUUID)
     exec::CommandOutcome outcome;
     const QString path = aepairExecCommand({kDiskutil, QStringLiteral("eject"), diskUUID}, 64, &outcome);
     return finish(path, outcome);
+}
+
+QString currentMountPoint(const QString& device)
+{
+    const QString path =
+        aepairExecCommand({kDiskutil, QStringLiteral("info"), QStringLiteral("-plist"), device}, 128);
+    const std::optional<QVariant> root = path.isEmpty() ? std::nullopt : PlistFile::read(path);
+    return root ? root->toMap().value(QStringLiteral("MountPoint")).toString() : QString();
 }
 
 bool startReformat(const QString& device)

@@ -32,6 +32,9 @@ Result eraseVolume(const QString& filesystemName, const QString& name, const QSt
 Result mount(const QString& device, bool unmount);
 // "diskutil eject <uuid>".
 Result eject(const QString& diskUUID);
+// Where the volume is mounted now, as "diskutil info -plist" says (the repair runner); empty when
+// it says nothing.
+QString currentMountPoint(const QString& device);
 // Starts "diskutil reformat <device>" without waiting for it.
 bool startReformat(const QString& device);
 
