@@ -213,6 +213,16 @@ TEST_F(DiskScreenTest, ButtonRules)
         EXPECT_EQ(cell->button("mount")->text(), QString::fromUtf8(c.mountTitle));
         EXPECT_EQ(controller->isMount(), QString::fromUtf8(c.mountTitle) == "卸载");
     }
+    // A press on a row selects it; a click on a button of the selected row opens its dialog.
+    parent->resize(900, 600);
+    controller->getView()->resize(900, 600);
+    parent->show();
+    DiskCellView* usb = controller->cell(rowOf("USB"));
+    QTest::mouseClick(usb, Qt::LeftButton, {}, QPoint(200, 20));
+    EXPECT_EQ(controller->selectIndex(), rowOf("USB"));
+    QTest::mouseClick(usb->button("rename"), Qt::LeftButton);
+    ASSERT_TRUE(controller->renameDialog());
+    EXPECT_EQ(controller->renameDialog()->nameField()->text(), "USB");
 }
 
 TEST_F(DiskScreenTest, RenameSendsTheNameAsOneArgument)
