@@ -12,6 +12,7 @@
 #include "app/ViewMan.h"
 #include "monitor/StatusBarView.h"
 #include "platform/Platform.h"
+#include "tools/disk/DiskViewController.h"
 #include "widgets/ImageLib.h"
 
 #include <QApplication>
@@ -201,12 +202,22 @@ void AppDelegate::addMenuBar()
 
 void AppDelegate::getSystemInfo(StatusBarView* view)
 {
-    // The volume at "/" as the file system reports it (its label, else its device).
-    const QStorageInfo root = QStorageInfo::root();
-    QString name = root.name();
-    if (name.isEmpty())
-        name = QString::fromLocal8Bit(root.device()).section(QLatin1Char('/'), -1);
-    const QString freeSize = convertSize2String(quint64(qMax<qint64>(0, root.bytesAvailable())));
+    QString name, freeSize;
+    // The disk manager's record of the volume at "/".
+    if (auto* disks = dynamic_cast<DiskViewController*>(m_diskVC)) {
+        if (const VolumeObjPtr system = disks->systemVolume()) {
+            name = system->volumeName;
+            freeSize = system->volumeFreeSize;
+        }
+    }
+    // Until its list exists: the volume at "/" as the file system reports it (its label, else its device).
+    if (name.isEmpty()) {
+        const QStorageInfo root = QStorageInfo::root();
+        name = root.name();
+        if (name.isEmpty())
+            name = QString::fromLocal8Bit(root.device()).section(QLatin1Char('/'), -1);
+        freeSize = convertSize2String(quint64(qMax<qint64>(0, root.bytesAvailable())));
+    }
     view->setSystemName(name);
     view->setSystemFreeSize(freeSize);
     blog("SYSTEM NAME : %@", name);

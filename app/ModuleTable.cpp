@@ -1,6 +1,7 @@
 #include "app/ModuleTable.h"
 
 #include "app/PlaceholderViewController.h"
+#include "tools/disk/DiskViewController.h"
 #include "tools/duplicates/DuplicateViewController.h"
 #include "tools/junk/FastCleanViewController.h"
 #include "tools/largefiles/LagFileViewController.h"
@@ -64,6 +65,7 @@ ModuleController* createController(int id, QWidget* parent)
     case 5: return new LagFileViewController(parent);
     case 6: return new FileShareController(parent);
     case 7: return new StartupItemsViewController(parent);
+    case 8: return new DiskViewController(parent);
     case 9: return new HightActionViewController(parent);
     default: {
         const ModuleInfo& info = modules().at(id);

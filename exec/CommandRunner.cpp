@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <cstdio>
+
 namespace exec {
 namespace {
 
@@ -76,6 +78,12 @@ QString CommandRunner::runLine(const QString& fileName, const char* command)
 
 QString CommandRunner::runArguments(const QString& fileName, const QStringList& argv, int bufferSize)
 {
+    return runArguments(fileName, argv, bufferSize, nullptr);
+}
+
+QString CommandRunner::runArguments(const QString& fileName, const QStringList& argv, int bufferSize,
+                                    CommandOutcome* outcome)
+{
     if (argv.isEmpty() || argv.first().isEmpty())
         return {};
     const QByteArray text = argv.join(QLatin1Char(' ')).toUtf8();
@@ -96,8 +104,15 @@ QString CommandRunner::runArguments(const QString& fileName, const QStringList& 
     process.setProgram(program);
     process.setArguments(argv.mid(1));
     process.setStandardOutputFile(path, QIODevice::Truncate);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setProcessChannelMode(outcome ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
     runToEnd(process);
+    if (outcome) {
+        outcome->errors = process.readAllStandardError();
+        std::fwrite(outcome->errors.constData(), 1, size_t(outcome->errors.size()), stderr);
+        outcome->ran =
+            process.exitStatus() == QProcess::NormalExit && process.error() != QProcess::FailedToStart;
+        outcome->exitCode = outcome->ran ? process.exitCode() : -1;
+    }
     return path;
 }
 

@@ -15,6 +15,15 @@
 
 namespace exec {
 
+// How an argument-vector command ended, for callers that report failures.
+struct CommandOutcome {
+    bool ran = false; // found, started and ended normally
+    int exitCode = -1;
+    QByteArray errors; // its standard error (still passed on to ours)
+
+    bool succeeded() const { return ran && exitCode == 0; }
+};
+
 class CommandRunner {
 public:
     // The longest shell line: command, " > " and the output path, in bytes.
@@ -30,6 +39,9 @@ public:
     // A command that does not fit (or whose shell line would pass the limit) is refused: one log
     // line, null result, nothing run. Empty argv: null result.
     static QString runArguments(const QString& fileName, const QStringList& argv, int bufferSize = 0);
+    // The same, telling how the command ended (a refused command leaves outcome as it was).
+    static QString runArguments(const QString& fileName, const QStringList& argv, int bufferSize,
+                                CommandOutcome* outcome);
 };
 
 } // namespace exec

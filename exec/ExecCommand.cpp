@@ -28,6 +28,10 @@ QString eraserExecCommand(const QStringList& a, int b)
 {
     return CommandRunner::runArguments(kEraseOutput, a, b);
 }
+QString eraserExecCommand(const QStringList& a, int b, exec::CommandOutcome* o)
+{
+    return CommandRunner::runArguments(kEraseOutput, a, b, o);
+}
 QString aepairExecCommand(const char* c)
 {
     return CommandRunner::runLine(kRepairOutput, c);
@@ -36,6 +40,10 @@ QString aepairExecCommand(const QStringList& a, int b)
 {
     return CommandRunner::runArguments(kRepairOutput, a, b);
 }
+QString aepairExecCommand(const QStringList& a, int b, exec::CommandOutcome* o)
+{
+    return CommandRunner::runArguments(kRepairOutput, a, b, o);
+}
 QString changeNameExecCommand(const char* c)
 {
     return CommandRunner::runLine(kRenameOutput, c);
@@ -43,6 +51,10 @@ QString changeNameExecCommand(const char* c)
 QString changeNameExecCommand(const QStringList& a, int b)
 {
     return CommandRunner::runArguments(kRenameOutput, a, b);
+}
+QString changeNameExecCommand(const QStringList& a, int b, exec::CommandOutcome* o)
+{
+    return CommandRunner::runArguments(kRenameOutput, a, b, o);
 }
 QString ExecCommand(const char* c)
 {

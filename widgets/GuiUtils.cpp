@@ -1,5 +1,6 @@
 #include "widgets/GuiUtils.h"
 
+#include <QFile>
 #include <QWidget>
 
 QColor getColor(int red, int green, int blue, qreal alpha)
@@ -27,4 +28,21 @@ void setTextColor(QWidget* widget, const QColor& color)
     QPalette pal = widget->palette();
     pal.setColor(QPalette::WindowText, color);
     widget->setPalette(pal);
+}
+
+QString artworkButtonStyle(const QString& image, const QString& textColor, int pixelSize)
+{
+    QString style = QStringLiteral("QPushButton{border-image:url(:/images/%1.svg);color:%2;font-size:%3px;"
+                                   "padding:0 12px}")
+                        .arg(image, textColor)
+                        .arg(pixelSize);
+    // Later rules win: pressed over hover, disabled over both.
+    for (const char* state : {"hover", "press", "disable"}) {
+        const QString name = image + QLatin1Char('_') + QLatin1String(state);
+        if (!QFile::exists(QStringLiteral(":/images/%1.svg").arg(name)))
+            continue;
+        const char* pseudo = qstrcmp(state, "press") == 0 ? "pressed" : qstrcmp(state, "disable") == 0 ? "disabled" : "hover";
+        style += QStringLiteral("QPushButton:%1{border-image:url(:/images/%2.svg)}").arg(QLatin1String(pseudo), name);
+    }
+    return style;
 }

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QString>
 
 class QWidget;
 
@@ -18,3 +19,7 @@ QImage get120X120BigImage(const QImage& image, bool flipFlag, qreal amountReflec
 QFont pixelFont(const QString& family, int pixelSize);
 // Sets the widget's text colour (its palette's window text).
 void setTextColor(QWidget* widget, const QColor& color);
+// A style sheet for a QPushButton drawn from artwork by state: "<image>", "<image>_press",
+// "<image>_hover" and "<image>_disable" (the states the artwork has), with its title in textColor
+// at pixelSize.
+QString artworkButtonStyle(const QString& image, const QString& textColor, int pixelSize);

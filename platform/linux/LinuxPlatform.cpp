@@ -7,6 +7,7 @@
 #include "platform/linux/LinuxJunkLocations.h"
 #include "platform/linux/LinuxDriveHealth.h"
 #include "platform/linux/LinuxHostStatistics.h"
+#include "platform/linux/LinuxDiskManagement.h"
 #include "platform/linux/LinuxFileSystems.h"
 #include "platform/linux/LinuxPaths.h"
 #include "platform/linux/LinuxPowerSource.h"
@@ -34,6 +35,7 @@ std::unique_ptr<Platform> makeLinuxPlatform()
     p->setPowerSource(std::make_unique<LinuxPowerSource>());
     p->setDriveHealth(std::make_unique<LinuxDriveHealth>());
     p->setFileSystems(std::make_unique<LinuxFileSystems>());
+    setDiskManagement(std::make_unique<LinuxDiskManagement>());
     p->setJunkCleanup(std::make_unique<LinuxJunkCleanup>());
     p->setAudioHardware(std::make_unique<PulseAudioHardware>(*p));
     p->setSettingsApplication(std::make_unique<LinuxSettingsApplication>(*p));

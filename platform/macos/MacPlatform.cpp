@@ -2,6 +2,7 @@
 
 #include "platform/linux/AppResources.h"
 #include "platform/linux/LinuxDriveHealth.h"
+#include "platform/linux/MountInfoWatcher.h"
 #include "platform/linux/LinuxHostStatistics.h"
 #include "platform/linux/LinuxPowerSource.h"
 #include "platform/linux/LinuxSystemSwitches.h"
@@ -22,6 +23,15 @@
 #include "platform/macos/SharedFileListLoginItems.h"
 
 namespace platform {
+namespace {
+
+// The Mac's diskutil and format types; mount notifications are the host's.
+class MacDiskManagement : public DiskManagement {
+public:
+    std::unique_ptr<MountWatcher> makeMountWatcher() const override { return std::make_unique<MountInfoWatcher>(); }
+};
+
+} // namespace
 
 std::unique_ptr<Platform> makeMacPlatform(const QString& sysroot)
 {
@@ -37,6 +47,7 @@ std::unique_ptr<Platform> makeMacPlatform(const QString& sysroot)
     p->setPowerSource(std::make_unique<MacPowerSource>(std::make_unique<LinuxPowerSource>()));
     p->setDriveHealth(std::make_unique<LinuxDriveHealth>());
     p->setFileSystems(std::make_unique<MacFileSystems>());
+    setDiskManagement(std::make_unique<MacDiskManagement>());
     p->setJunkCleanup(std::make_unique<MacJunkCleanup>(*p));
     // The audio service is the host's; the settings application follows the Mac's folders.
     p->setAudioHardware(std::make_unique<PulseAudioHardware>(*p));

@@ -18,9 +18,15 @@ CSMARTAttribute::CSMARTAttribute(QObject* parent) : QObject(parent)
     connect(&temperatureTimer, &QTimer::timeout, this, &CSMARTAttribute::GetThreaholds);
 }
 
-QString CSMARTAttribute::source() const { return smartIf ? smartIf->source() : QStringLiteral("none"); }
+QString CSMARTAttribute::source() const
+{
+    return smartIf ? smartIf->source() : QStringLiteral("none");
+}
 
-QString CSMARTAttribute::deviceName() const { return plugin ? plugin->deviceName : QString(); }
+QString CSMARTAttribute::deviceName() const
+{
+    return plugin ? plugin->deviceName : QString();
+}
 
 qint64 CSMARTAttribute::reducedRawValue(quint8 attributeId, const quint8* raw)
 {
@@ -67,7 +73,8 @@ void CSMARTAttribute::PrintSMART(const quint8 (&data)[kBlockSize])
             break;
         }
     }
-    blog("Uptime = %lld, Powercyclecount = %lld, iTemperature = %d", u64PowerOnHour, u64PowerCycleCount, iTemperature);
+    blog("Uptime = %lld, Powercyclecount = %lld, iTemperature = %d", u64PowerOnHour, u64PowerCycleCount,
+         iTemperature);
 }
 
 void CSMARTAttribute::GetSmartAttribute(const QString& bsdName)

@@ -1,0 +1,99 @@
+#include "platform/linux/MountInfoWatcher.h"
+
+#include <QFile>
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// mountinfo writes blank, tab, newline and backslash as \ooo.
+QByteArray unescape(const QByteArray& field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            const QByteArray digits = field.mid(i + 1, 3);
+            bool ok = false;
+            const int value = digits.toInt(&ok, 8);
+            if (ok && digits.size() == 3) {
+                out += char(value);
+                i += 3;
+                continue;
+            }
+        }
+        out += field[i];
+    }
+    return out;
+}
+
+} // namespace
+
+MountInfoWatcher::MountInfoWatcher(QString table, QObject* parent)
+    : MountWatcher(parent), m_table(std::move(table))
+{
+    m_fd = ::open(QFile::encodeName(m_table).constData(), O_RDONLY | O_CLOEXEC);
+    m_mounted = mountPoints(readTable());
+    if (m_fd >= 0) {
+        // The kernel marks the table's descriptor with POLLPRI after every mount or unmount.
+        m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Exception, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &MountInfoWatcher::tableChanged);
+    }
+}
+
+MountInfoWatcher::~MountInfoWatcher()
+{
+    delete m_notifier;
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+QByteArray MountInfoWatcher::readTable() const
+{
+    if (m_fd < 0) {
+        QFile f(m_table);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Reading the descriptor to its end from the start clears the POLLPRI mark.
+    QByteArray all;
+    char buffer[16384];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t n = ::pread(m_fd, buffer, sizeof buffer, offset);
+        if (n <= 0)
+            break;
+        all.append(buffer, n);
+        offset += n;
+    }
+    return all;
+}
+
+QSet<QString> MountInfoWatcher::mountPoints(const QByteArray& mountinfo)
+{
+    QSet<QString> out;
+    for (const QByteArray& line : mountinfo.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() > 4)
+            out.insert(QFile::decodeName(unescape(fields[4])));
+    }
+    return out;
+}
+
+void MountInfoWatcher::tableChanged()
+{
+    const QSet<QString> now = mountPoints(readTable());
+    for (const QString& point : now) {
+        if (!m_mounted.contains(point))
+            emit didMount(point);
+    }
+    for (const QString& point : std::as_const(m_mounted)) {
+        if (!now.contains(point))
+            emit didUnmount(point);
+    }
+    m_mounted = now;
+}
+
+} // namespace platform

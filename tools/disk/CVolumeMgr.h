@@ -1,0 +1,31 @@
+#pragma once
+// The volume inventory: every disk and partition "diskutil list -plist" names, the details of
+// each candidate from "diskutil info -plist /dev/<id>", the system's hidden support volumes thrown
+// away, one volume dictionary per volume left. Blocking (one diskutil run per candidate): call it
+// off the UI thread. A run within one second of the previous start, anywhere in the process,
+// returns nothing.
+
+#include <QList>
+#include <QVariantMap>
+
+#include <optional>
+
+class CVolumeMgr {
+public:
+    // The volume dictionaries in inventory order; nothing when a run started less than a second
+    // ago or when diskutil gave no list.
+    std::optional<QList<QVariantMap>> enumDiskVolumesInfo();
+
+    // The info property list of a device identifier; nothing when it cannot be read.
+    std::optional<QVariantMap> diskInfo(const QString& identifier) const;
+
+    // The volume dictionary of an info property list (keys: FreeSpace, TotalSize, volumeName,
+    // volumePath, volumeTotalSize, volumeFreeSize and the copied ones).
+    static QVariantMap MakeVolumeInfo(const QVariantMap& info);
+
+    // Whether a run started less than a second ago.
+    static bool isBusy();
+
+private:
+    void partitionLoop(const QVariantList& candidates, QList<QVariantMap>& result) const;
+};

@@ -1,0 +1,61 @@
+#include "tools/disk/DiskDialog.h"
+
+#include "widgets/GuiUtils.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+DiskDialog::DiskDialog(const QString& objectName, QSize size, QWidget* parent)
+    : QDialog(parent), m_body(new QVBoxLayout(this))
+{
+    setObjectName(objectName);
+    setModal(true);
+    setFixedSize(size);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    m_body->setContentsMargins(24, 20, 24, 18);
+    m_body->setSpacing(12);
+}
+
+QLabel* DiskDialog::addTitle(const QString& text)
+{
+    auto* l = new QLabel(text, this);
+    l->setObjectName(QStringLiteral("title"));
+    QFont f = l->font();
+    f.setPixelSize(15);
+    f.setBold(true);
+    l->setFont(f);
+    l->setWordWrap(true);
+    setTextColor(l, QColor(0x33, 0x33, 0x33));
+    m_body->addWidget(l);
+    return l;
+}
+
+QLabel* DiskDialog::addMessage(const QString& text)
+{
+    auto* l = new QLabel(text, this);
+    l->setObjectName(QStringLiteral("message"));
+    QFont f = l->font();
+    f.setPixelSize(13);
+    l->setFont(f);
+    l->setWordWrap(true);
+    setTextColor(l, QColor(0x66, 0x66, 0x66));
+    m_body->addWidget(l);
+    return l;
+}
+
+QPushButton* DiskDialog::makeButton(const QString& title, const QString& artwork, const char* objectName)
+{
+    auto* b = new QPushButton(title, this);
+    b->setObjectName(QLatin1String(objectName));
+    b->setFixedHeight(30);
+    b->setMinimumWidth(84);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(artworkButtonStyle(
+        artwork, artwork == QLatin1String("btn_pri") ? QStringLiteral("#FFFFFF") : QStringLiteral("#333333"),
+        13));
+    return b;
+}
