@@ -12,6 +12,8 @@
 #include "app/ViewMan.h"
 #include "monitor/StatusBarView.h"
 #include "platform/Platform.h"
+#include "widgets/AppAppearance.h"
+#include "widgets/DesktopIcons.h"
 #include "widgets/ImageLib.h"
 
 #include <QApplication>
@@ -62,6 +64,9 @@ ModuleController* AppDelegate::controller(int id) const
 
 void AppDelegate::awakeFromNib()
 {
+    // The desktop's look before the first widget: its icon theme and light or dark preference.
+    DesktopIcons::install();
+    AppAppearance::apply(platform::current().system().interfaceStyle() == QLatin1String("Dark"));
     createLeftView();
     creatrRightView();
     ViewMan::returnViewMan()->showView(0);
@@ -218,6 +223,7 @@ void AppDelegate::darkModeChanged()
     blog("Dark mode changed");
     const QString style = platform::current().system().interfaceStyle();
     blog("--%@", style);
+    AppAppearance::apply(style == QLatin1String("Dark"));
     if (m_statusBarView)
         m_statusBarView->changeTabarIconImage();
     if (auto* quickActions = dynamic_cast<QObject*>(m_hightAVC)) {

@@ -34,4 +34,6 @@ QString LinuxSystemInfo::interfaceStyle() const
                                                                                         : QString();
 }
 
+QString LinuxSystemInfo::iconThemeName() const { return PortalAppearanceWatcher::readIconTheme(); }
+
 } // namespace platform
