@@ -1,21 +1,21 @@
 #include "tools/junk/FastCleanViewController.h"
 
-#include "common/CommUti.h"
-#include "widgets/GuiUtils.h"
 #include "base/Log.h"
 #include "base/TriStateSelection.h"
 #include "base/WorkPool.h"
+#include "common/CommUti.h"
 #include "exec/FastCleanFileNode.h"
 #include "platform/Platform.h"
 #include "tools/junk/FastCleanItemModel.h"
 #include "tools/junk/FastCleanScanFile.h"
 #include "tools/junk/FullDiskAccessViewController.h"
 #include "widgets/AppButtons.h"
+#include "widgets/GuiUtils.h"
 #include "widgets/ImageButton.h"
 #include "widgets/ListTable.h"
-#include "widgets/StartPage.h"
 #include "widgets/LoadingView.h"
 #include "widgets/SelectAllButton.h"
+#include "widgets/StartPage.h"
 
 #include <QApplication>
 #include <QFile>
@@ -116,9 +116,7 @@ void FastCleanViewController::buildViews(QWidget* parent)
     m_view = new QWidget(parent);
     m_view->setObjectName(QStringLiteral("FastCleanViewController"));
     m_view->setAutoFillBackground(true);
-    QPalette pal = m_view->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    m_view->setPalette(pal);
+    m_view->setBackgroundRole(QPalette::Base);
 
     normalLable = new QLabel(m_view);
     normalLable->setFont(pixelFont(CommUti::getRegularFontName(), 14));
@@ -136,10 +134,11 @@ void FastCleanViewController::buildViews(QWidget* parent)
 
 QWidget* FastCleanViewController::buildHome()
 {
-    auto* home = new StartPage({QStringLiteral("垃圾清理"),
-                                QStringLiteral("清理系统垃圾、应用缓存、邮件附件、废纸篓和开发工具的垃圾文件，释放磁盘空间。"),
-                                QStringLiteral("icon_junk_cleaner"), QString(), QStringLiteral("扫描")},
-                               m_view);
+    auto* home = new StartPage(
+        {QStringLiteral("垃圾清理"),
+         QStringLiteral("清理系统垃圾、应用缓存、邮件附件、废纸篓和开发工具的垃圾文件，释放磁盘空间。"),
+         QStringLiteral("icon_junk_cleaner"), QString(), QStringLiteral("扫描")},
+        m_view);
     scanBut = home->primaryButton();
     connect(scanBut, &QPushButton::clicked, this, &FastCleanViewController::beginScanFile);
 

@@ -41,7 +41,8 @@ void TaskManagerModel::sortRows()
     if (m_sortOrder == Qt::AscendingOrder)
         std::stable_sort(m_rows.begin(), m_rows.end(), less);
     else
-        std::stable_sort(m_rows.begin(), m_rows.end(), [&](const auto& a, const auto& b) { return less(b, a); });
+        std::stable_sort(m_rows.begin(), m_rows.end(),
+                         [&](const auto& a, const auto& b) { return less(b, a); });
 }
 
 void TaskManagerModel::setSelected(int row, bool selected)

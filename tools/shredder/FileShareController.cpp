@@ -32,7 +32,8 @@ FileShareController::FileShareController(QWidget* parent)
     : QObject(parent), m_view(new QStackedWidget(parent))
 {
     m_view->setObjectName(QStringLiteral("FileShareController"));
-    m_view->setStyleSheet(QStringLiteral("QStackedWidget#FileShareController { background: white; }"));
+    m_view->setStyleSheet(
+        QStringLiteral("QStackedWidget#FileShareController { background: palette(base); }"));
     buildStartPage();
     buildListPage();
     m_view->setCurrentWidget(m_startPage);
@@ -63,10 +64,10 @@ QWidget* FileShareController::currentPage() const
 
 void FileShareController::buildStartPage()
 {
-    auto* page = new StartPage({QStringLiteral("文件擦除"), QStringLiteral("多次覆盖文件内容后再删除，让文件无法被恢复"),
-                                QStringLiteral("shred_drop"), QStringLiteral("将文件或文件夹拖到这里"),
-                                QStringLiteral("添加")},
-                               m_view);
+    auto* page = new StartPage(
+        {QStringLiteral("文件擦除"), QStringLiteral("多次覆盖文件内容后再删除，让文件无法被恢复"),
+         QStringLiteral("shred_drop"), QStringLiteral("将文件或文件夹拖到这里"), QStringLiteral("添加")},
+        m_view);
     m_startPage = page;
     m_startDrop = page->dropArea();
     QPushButton* add = page->primaryButton();
