@@ -12,7 +12,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("MainWindow"));
     auto* central = new QWidget(this);
     central->setAutoFillBackground(true);
-    central->setBackgroundRole(QPalette::Base); // white, or the dark look's base
+    // The palette's window colour: white, or the dark look's (a Base role would turn every label's
+    // text role to Text and lose the colours screens set on WindowText).
 
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);

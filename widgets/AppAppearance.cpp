@@ -12,6 +12,7 @@ QPalette palette(bool dark)
 {
     QPalette p = QApplication::style()->standardPalette();
     if (!dark) {
+        p.setColor(QPalette::Window, Qt::white); // the pages' white
         p.setColor(QPalette::Highlight, QColor(232, 245, 231));
         p.setColor(QPalette::HighlightedText, QColor(68, 68, 68));
         return p;

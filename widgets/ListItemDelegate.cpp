@@ -3,6 +3,8 @@
 void ListItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
+    // The focused row shows by its highlight and the list's ring; no box around a single cell.
+    option->state &= ~QStyle::State_HasFocus;
     if (!(option->state & QStyle::State_Selected) || option->icon.isNull())
         return;
     // The selected mode gets the normal pixmaps.

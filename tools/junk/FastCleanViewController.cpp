@@ -115,8 +115,7 @@ void FastCleanViewController::buildViews(QWidget* parent)
 {
     m_view = new QWidget(parent);
     m_view->setObjectName(QStringLiteral("FastCleanViewController"));
-    m_view->setAutoFillBackground(true);
-    m_view->setBackgroundRole(QPalette::Base);
+    m_view->setAutoFillBackground(true); // the palette's window colour, light or dark
 
     normalLable = new QLabel(m_view);
     normalLable->setFont(pixelFont(CommUti::getRegularFontName(), 14));
