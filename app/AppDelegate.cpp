@@ -13,6 +13,8 @@
 #include "monitor/StatusBarView.h"
 #include "platform/Platform.h"
 #include "tools/disk/DiskViewController.h"
+#include "widgets/AppAppearance.h"
+#include "widgets/DesktopIcons.h"
 #include "widgets/ImageLib.h"
 
 #include <QApplication>
@@ -63,6 +65,9 @@ ModuleController* AppDelegate::controller(int id) const
 
 void AppDelegate::awakeFromNib()
 {
+    // The desktop's look before the first widget: its icon theme and light or dark preference.
+    DesktopIcons::install();
+    AppAppearance::apply(platform::current().system().interfaceStyle() == QLatin1String("Dark"));
     createLeftView();
     creatrRightView();
     ViewMan::returnViewMan()->showView(0);
@@ -229,6 +234,7 @@ void AppDelegate::darkModeChanged()
     blog("Dark mode changed");
     const QString style = platform::current().system().interfaceStyle();
     blog("--%@", style);
+    AppAppearance::apply(style == QLatin1String("Dark"));
     if (m_statusBarView)
         m_statusBarView->changeTabarIconImage();
     if (auto* quickActions = dynamic_cast<QObject*>(m_hightAVC)) {

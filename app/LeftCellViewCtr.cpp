@@ -2,12 +2,12 @@
 
 #include "app/LeftViewCtl.h"
 #include "app/ViewMan.h"
+#include "widgets/AppAppearance.h"
 #include "widgets/ImageLib.h"
 
 #include <QLabel>
 
 namespace {
-const QColor kTitleColor(102, 102, 102);
 const QColor kSelectedTitleColor(78, 187, 71);
 constexpr int kIconSize = 20;
 } // namespace
@@ -54,7 +54,9 @@ void LeftCellViewCtr::refreshCellView()
     font.setPixelSize(14); // a point of the Mac design is one logical pixel
     m_nameLabel->setFont(font);
     QPalette pal = m_nameLabel->palette();
-    pal.setColor(QPalette::WindowText, selected ? kSelectedTitleColor : kTitleColor);
+    pal.setColor(QPalette::WindowText, selected                  ? kSelectedTitleColor
+                                       : AppAppearance::isDark() ? QColor(200, 200, 200)
+                                                                 : QColor(102, 102, 102));
     m_nameLabel->setPalette(pal);
 
     if (selected) {

@@ -3,6 +3,8 @@
 #include "app/ModuleTable.h"
 #include "app/ViewMan.h"
 
+#include "widgets/AppAppearance.h"
+
 #include <QLabel>
 #include <QPainter>
 
@@ -100,7 +102,8 @@ int LeftViewCtl::selectedCellID() const
 void LeftViewCtl::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(248, 250, 248));
-    p.setPen(QColor(232, 236, 232));
+    const bool dark = AppAppearance::isDark();
+    p.fillRect(rect(), dark ? QColor(32, 34, 32) : QColor(248, 250, 248));
+    p.setPen(dark ? QColor(56, 60, 56) : QColor(232, 236, 232));
     p.drawLine(width() - 1, 0, width() - 1, height());
 }

@@ -12,9 +12,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("MainWindow"));
     auto* central = new QWidget(this);
     central->setAutoFillBackground(true);
-    QPalette pal = central->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    central->setPalette(pal);
+    // The palette's window colour: white, or the dark look's (a Base role would turn every label's
+    // text role to Text and lose the colours screens set on WindowText).
 
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -25,7 +24,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     titleLayout->setContentsMargins(0, 0, 0, 0);
     m_titleLabel = new QLabel(m_titleBar);
     m_titleLabel->setAlignment(Qt::AlignCenter);
-    m_titleLabel->setStyleSheet(QStringLiteral("color: rgb(80,80,80);"));
+    m_titleLabel->setStyleSheet(QStringLiteral("color: palette(text);"));
     titleLayout->addWidget(m_titleLabel);
     layout->addWidget(m_titleBar);
 

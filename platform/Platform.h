@@ -70,6 +70,9 @@ public:
     virtual QStringList preferredLanguages() const = 0;
     // "Dark" in dark appearance, empty otherwise ("AppleInterfaceStyle").
     virtual QString interfaceStyle() const = 0;
+    // The desktop's icon theme, where applications' and files' icons are looked up; empty: the
+    // toolkit's own choice.
+    virtual QString iconThemeName() const { return {}; }
 };
 
 class Workspace {

@@ -5,6 +5,18 @@
 #include <QSvgRenderer>
 
 namespace ImageLib {
+namespace {
+bool g_dark = false; // UI thread
+} // namespace
+
+void setDarkVariants(bool dark)
+{
+    g_dark = dark;
+}
+bool darkVariants()
+{
+    return g_dark;
+}
 
 QString resourcePath(const QString& imageName)
 {
@@ -14,10 +26,18 @@ QString resourcePath(const QString& imageName)
         base.truncate(dot);
     if (base.endsWith(QLatin1String("@2x")) || base.endsWith(QLatin1String("@3x")))
         base.chop(3);
+    if (g_dark) {
+        const QString dark = QStringLiteral(":/images/") + base + QStringLiteral("_dark.svg");
+        if (QFile::exists(dark))
+            return dark;
+    }
     return QStringLiteral(":/images/") + base + QStringLiteral(".svg");
 }
 
-bool exists(const QString& imageName) { return QFile::exists(resourcePath(imageName)); }
+bool exists(const QString& imageName)
+{
+    return QFile::exists(resourcePath(imageName));
+}
 
 QPixmap pixmap(const QString& imageName, const QSize& size, qreal devicePixelRatio)
 {

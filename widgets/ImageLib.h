@@ -8,7 +8,10 @@
 
 namespace ImageLib {
 
-// ":/images/<base>.svg" for any of the name's spellings.
+// In dark appearance a name with a "<base>_dark" variant shows that variant.
+void setDarkVariants(bool dark);
+bool darkVariants();
+// ":/images/<base>.svg" (or its dark variant) for any of the name's spellings.
 QString resourcePath(const QString& imageName);
 bool exists(const QString& imageName);
 // Rendered at the given logical size for the device pixel ratio; a null pixmap for an unknown name.

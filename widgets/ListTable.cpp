@@ -1,38 +1,62 @@
 #include "widgets/ListTable.h"
 
-#include <QHeaderView>
+#include "widgets/AlignedHeader.h"
+#include "widgets/ListItemDelegate.h"
+#include "widgets/ListKeys.h"
+
 #include <QTableView>
+#include <QTreeView>
 
 namespace {
+
 QFont pixels(int size)
 {
     QFont font;
     font.setPixelSize(size);
     return font;
 }
+
+// Colours come from the palette, so the lists follow the light or dark appearance.
+const char* kListStyle =
+    "QAbstractItemView { border: 1px solid palette(midlight); color: palette(text);"
+    " background: palette(base); alternate-background-color: palette(alternate-base); }"
+    "QAbstractItemView:focus { border: 1px solid rgb(78,187,71); }"
+    "QAbstractItemView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"
+    "QHeaderView::section { background: palette(base); border: none;"
+    " border-bottom: 1px solid palette(midlight); color: palette(text); padding: 4px; }";
+
 } // namespace
 
-void setUpListTable(QTableView* table, int rowHeight)
+ListKeys* setUpListView(QAbstractItemView* view, int checkColumn, QAbstractButton* removeButton)
 {
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (auto* tree = qobject_cast<QTreeView*>(view)) {
+        if (!qobject_cast<AlignedHeader*>(tree->header()))
+            tree->setHeader(new AlignedHeader(Qt::Horizontal, tree));
+        tree->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        tree->header()->setFont(pixels(12));
+    }
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setFocusPolicy(Qt::StrongFocus);
+    view->setAlternatingRowColors(true);
+    view->setItemDelegate(new ListItemDelegate(view));
+    view->setStyleSheet(QString::fromLatin1(kListStyle));
+    return new ListKeys(view, checkColumn, removeButton);
+}
+
+ListKeys* setUpListTable(QTableView* table, int rowHeight, int checkColumn, QAbstractButton* removeButton)
+{
+    if (!qobject_cast<AlignedHeader*>(table->horizontalHeader()))
+        table->setHorizontalHeader(new AlignedHeader(Qt::Horizontal, table));
+    ListKeys* keys = setUpListView(table, checkColumn, removeButton);
     table->setShowGrid(false);
-    table->setFocusPolicy(Qt::NoFocus);
-    table->setAlternatingRowColors(true);
     table->setIconSize(QSize(20, 20));
     table->setFont(pixels(13));
     table->verticalHeader()->hide();
     table->verticalHeader()->setDefaultSectionSize(rowHeight);
     QHeaderView* header = table->horizontalHeader();
     header->setFont(pixels(12));
-    header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    table->setStyleSheet(
-        QStringLiteral("QTableView { border: 1px solid rgb(225,225,225); color: rgb(68,68,68);"
-                       " alternate-background-color: rgb(248,248,248); }"
-                       "QTableView::item:selected { background: rgb(232,245,231); color: rgb(68,68,68); }"
-                       "QHeaderView::section { background: white; border: none;"
-                       " border-bottom: 1px solid rgb(225,225,225); color: rgb(102,102,102);"
-                       " padding: 4px; }"));
+    return keys;
 }

@@ -34,4 +34,9 @@ QString LinuxSystemInfo::interfaceStyle() const
                                                                                         : QString();
 }
 
+QString LinuxSystemInfo::iconThemeName() const
+{
+    return PortalAppearanceWatcher::readIconTheme();
+}
+
 } // namespace platform

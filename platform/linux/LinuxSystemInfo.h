@@ -14,6 +14,7 @@ public:
     long gestalt(quint32 selector, qint32* value) const override;
     QStringList preferredLanguages() const override;
     QString interfaceStyle() const override;
+    QString iconThemeName() const override;
 };
 
 } // namespace platform

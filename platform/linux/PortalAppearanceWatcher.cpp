@@ -48,30 +48,57 @@ PortalAppearanceWatcher::Scheme fromGsettings(const QString& text)
     return PortalAppearanceWatcher::NoPreference;
 }
 
+// One key of the portal's Settings interface; invalid when no portal answers.
+QVariant portalRead(const QString& nameSpace, const QString& key)
+{
+    if (!portalAvailable())
+        return {};
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
+    call << nameSpace << key;
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 1000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return unwrap(reply.arguments().constFirst());
+}
+
+// `gsettings get org.gnome.desktop.interface KEY`; empty when there is no answer.
+QString gsettingsInterfaceKey(const QString& key)
+{
+    const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+    if (gsettings.isEmpty())
+        return {};
+    QProcess p;
+    p.start(gsettings, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"), key});
+    if (!p.waitForFinished(1000) || p.exitCode() != 0) {
+        p.kill();
+        p.waitForFinished(100);
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
 } // namespace
 
 PortalAppearanceWatcher::Scheme PortalAppearanceWatcher::readColorScheme()
 {
-    if (portalAvailable()) {
-        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
-        call << kNamespace << kKey;
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 1000);
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-            const uint v = unwrap(reply.arguments().constFirst()).toUInt();
-            return v <= 2 ? Scheme(v) : NoPreference;
-        }
+    const QVariant v = portalRead(kNamespace, kKey);
+    if (v.isValid()) {
+        const uint scheme = v.toUInt();
+        return scheme <= 2 ? Scheme(scheme) : NoPreference;
     }
-    const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
-    if (gsettings.isEmpty())
-        return NoPreference;
-    QProcess p;
-    p.start(gsettings, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"), kKey});
-    if (!p.waitForFinished(1000) || p.exitCode() != 0) {
-        p.kill();
-        p.waitForFinished(100);
-        return NoPreference;
-    }
-    return fromGsettings(QString::fromUtf8(p.readAllStandardOutput()));
+    return fromGsettings(gsettingsInterfaceKey(kKey));
+}
+
+QString PortalAppearanceWatcher::readIconTheme()
+{
+    const QString key = QStringLiteral("icon-theme");
+    const QVariant v = portalRead(QStringLiteral("org.gnome.desktop.interface"), key);
+    if (v.isValid() && !v.toString().isEmpty())
+        return v.toString();
+    QString name = gsettingsInterfaceKey(key);
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('\'')) && name.endsWith(QLatin1Char('\'')))
+        name = name.mid(1, name.size() - 2);
+    return name;
 }
 
 PortalAppearanceWatcher::PortalAppearanceWatcher(QObject* parent) : AppearanceWatcher(parent)

@@ -1,6 +1,7 @@
 #pragma once
 // Light/dark appearance of a Linux desktop: the desktop portal's
-// org.freedesktop.appearance color-scheme, with GNOME's gsettings key as fallback.
+// org.freedesktop.appearance color-scheme, with GNOME's gsettings key as fallback; the icon
+// theme through the same two sources.
 
 #include "platform/Platform.h"
 
@@ -20,6 +21,8 @@ public:
 
     // The current scheme; NoPreference when neither source answers.
     static Scheme readColorScheme();
+    // The desktop's icon theme (the portal's, else GNOME's key); empty when neither answers.
+    static QString readIconTheme();
 
 private slots:
     void onSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);

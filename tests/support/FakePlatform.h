@@ -15,11 +15,13 @@ public:
     long gestaltError = -5551;
     QStringList languages{QStringLiteral("en")};
     QString style;
+    QString iconTheme;
 
     QString userName() const override { return user; }
     long gestalt(quint32 selector, qint32* value) const override;
     QStringList preferredLanguages() const override { return languages; }
     QString interfaceStyle() const override { return style; }
+    QString iconThemeName() const override { return iconTheme; }
 };
 
 class Workspace : public platform::Workspace {

@@ -1,7 +1,9 @@
 #include "tools/duplicates/DuplicateOutlineModel.h"
 
 #include "common/CommUti.h"
+#include "widgets/DesktopIcons.h"
 #include "widgets/ImageLib.h"
+#include "widgets/ListKeys.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -160,10 +162,10 @@ int DuplicateOutlineModel::columnCount(const QModelIndex&) const
 QIcon DuplicateOutlineModel::iconFor(const SimpleNodeData& data) const
 {
     if (data.iconRep.startsWith(QLatin1String("type:")))
-        return m_icons.icon(QFileInfo(QStringLiteral("x.") + data.iconRep.mid(5)));
+        return DesktopIcons::iconForName(QStringLiteral("x.") + data.iconRep.mid(5), false);
     if (data.iconRep.isEmpty())
-        return m_icons.icon(QFileIconProvider::File);
-    return m_icons.icon(QFileInfo(data.iconRep));
+        return DesktopIcons::iconForName(QString(), false);
+    return DesktopIcons::fileIcon(data.iconRep);
 }
 
 QVariant DuplicateOutlineModel::data(const QModelIndex& index, int role) const
@@ -174,6 +176,8 @@ QVariant DuplicateOutlineModel::data(const QModelIndex& index, int role) const
     const int column = index.column();
     if (role == Qt::ToolTipRole)
         return d->name;
+    if (role == ListKeys::OpenPathRole)
+        return d->isLeaf ? d->name : QString();
     if (role == Qt::DecorationRole) {
         if (column == Checkbox) {
             const QString image = d->isLeaf           ? (d->selectNum ? "checkbox-checked" : "checkbox-unsel")

@@ -6,7 +6,6 @@
 #include "tools/duplicates/SimpleTreeNode.h"
 
 #include <QAbstractItemModel>
-#include <QFileIconProvider>
 #include <QHash>
 
 class DuplicateOutlineModel : public QAbstractItemModel {
@@ -49,5 +48,4 @@ private:
     mutable bool m_rowsValid = false;
 
     TreeNode::Ptr m_root;
-    QFileIconProvider m_icons;
 };

@@ -5,10 +5,14 @@
 #include "common/RemovalSummary.h"
 #include "exec/FastCleanFileNode.h"
 #include "platform/Platform.h"
-#include "tools/duplicates/DuplicateDropArea.h"
+#include "widgets/AppButtons.h"
+#include "widgets/DropArea.h"
 #include "widgets/GuiUtils.h"
 #include "widgets/ImageLib.h"
+#include "widgets/ListKeys.h"
+#include "widgets/ListTable.h"
 #include "widgets/MarkSureDeleteWC.h"
+#include "widgets/StartPage.h"
 #include "widgets/SelectAllButton.h"
 
 #include <QButtonGroup>
@@ -31,9 +35,6 @@
 
 namespace {
 
-const char* kGreenButton =
-    "QPushButton { background: #4EBB47; color: white; border: none; border-radius: 4px;"
-    " padding: 6px 22px; } QPushButton:disabled { background: #B8E0B5; }";
 const char* kPlainButton =
     "QPushButton { background: white; color: #666666; border: 1px solid #CCCCCC;"
     " border-radius: 4px; padding: 6px 18px; } QPushButton:disabled { color: #BBBBBB; }";
@@ -152,31 +153,20 @@ void SameFileDeleteViewController::setDelays(int finishMs, int stopMs, int remov
 
 void SameFileDeleteViewController::buildStartView(QWidget* parent)
 {
-    QVBoxLayout* layout = makePage(m_startView, parent, "SameFileDeleteViewController", 40, 30);
-    layout->addStretch(1);
-    auto* icon = new QLabel(m_startView);
-    icon->setPixmap(
-        ImageLib::pixmap(QStringLiteral("duplicates"), {96, 96}, m_startView->devicePixelRatioF()));
-    icon->setAlignment(Qt::AlignCenter);
-    layout->addWidget(icon);
-    auto* title = label(QStringLiteral("重复文件清理"), 22, m_startView, "#333333");
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    auto* hint =
-        label(QStringLiteral("找出内容完全相同的文件和应用程序，释放被重复占用的空间"), 13, m_startView);
-    hint->setAlignment(Qt::AlignCenter);
-    layout->addWidget(hint);
-    layout->addSpacing(18);
-    auto* drop = new DuplicateDropArea(m_startView);
-    drop->setObjectName(QStringLiteral("dropArea"));
-    layout->addWidget(drop, 0, Qt::AlignHCenter);
-    layout->addSpacing(18);
-    m_addButton = button(QStringLiteral("添加"), kGreenButton, m_startView);
+    auto* page = new StartPage({QStringLiteral("重复文件清理"), QStringLiteral("找出内容完全相同的文件和应用程序，释放被重复占用的空间"),
+                                QStringLiteral("duplicates"), QStringLiteral("将文件夹拖到这里"), QStringLiteral("添加")},
+                               parent);
+    m_startView = page;
+    m_startView->setObjectName(QStringLiteral("SameFileDeleteViewController"));
+    m_addButton = page->primaryButton();
     m_addButton->setObjectName(QStringLiteral("addButton"));
-    layout->addWidget(m_addButton, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
     connect(m_addButton, &QPushButton::clicked, this, &SameFileDeleteViewController::chooseFolder);
-    connect(drop, &DuplicateDropArea::folderDropped, this, &SameFileDeleteViewController::searchFolder);
+    connect(page->dropArea(), &DropArea::clicked, this, &SameFileDeleteViewController::chooseFolder);
+    // The first dropped item is taken when it is a folder.
+    connect(page->dropArea(), &DropArea::pathsDropped, this, [this](const QStringList& paths) {
+        if (QFileInfo(paths.constFirst()).isDir())
+            searchFolder(paths.constFirst());
+    });
 }
 
 void SameFileDeleteViewController::buildProgressView(QWidget* parent)
@@ -220,8 +210,7 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
     layout->setSpacing(10);
 
     auto* top = new QHBoxLayout;
-    m_backButton = button(QStringLiteral("返回"), kPlainButton, m_detailView);
-    m_backButton->setObjectName(QStringLiteral("backButton"));
+    m_backButton = AppButtons::back(m_detailView);
     top->addWidget(m_backButton);
     m_detailTitle = label(QString(), 15, m_detailView, "#333333");
     m_detailTitle->setObjectName(QStringLiteral("detailTitle"));
@@ -255,8 +244,7 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
     m_outline = new QTreeView(m_detailView);
     m_outline->setObjectName(QStringLiteral("outline"));
     m_outline->setModel(m_model);
-    m_outline->setSelectionMode(QAbstractItemView::NoSelection);
-    m_outline->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListKeys* keys = setUpListView(m_outline, DuplicateOutlineModel::Checkbox);
     m_outline->setIconSize({30, 30});
     m_outline->setUniformRowHeights(true);
     m_outline->setTextElideMode(Qt::ElideMiddle);
@@ -296,8 +284,9 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
     m_freedLabel->hide();
     bottom->addWidget(m_freedLabel);
     bottom->addStretch(0);
-    m_removeButton = button(QStringLiteral("删除"), kGreenButton, m_detailView);
+    m_removeButton = AppButtons::primary(QStringLiteral("删除"), m_detailView);
     m_removeButton->setObjectName(QStringLiteral("removeButton"));
+    keys->setRemoveButton(m_removeButton); // removal asks first
     m_removeButton->setEnabled(false);
     bottom->addWidget(m_removeButton);
     layout->addLayout(bottom);

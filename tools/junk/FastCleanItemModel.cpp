@@ -1,6 +1,7 @@
 #include "tools/junk/FastCleanItemModel.h"
 
 #include "widgets/ImageLib.h"
+#include "widgets/ListKeys.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -68,7 +69,7 @@ QVariant FastCleanItemModel::data(const QModelIndex& index, int role) const
             return node->title;
         if (role == Qt::DecorationRole)
             return iconFor(node->image);
-        if (role == Qt::ToolTipRole)
+        if (role == Qt::ToolTipRole || role == ListKeys::OpenPathRole)
             return node->path;
         break;
     case Size:

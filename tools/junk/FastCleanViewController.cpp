@@ -10,11 +10,13 @@
 #include "tools/junk/FastCleanItemModel.h"
 #include "tools/junk/FastCleanScanFile.h"
 #include "tools/junk/FullDiskAccessViewController.h"
+#include "widgets/AppButtons.h"
 #include "widgets/GuiUtils.h"
 #include "widgets/ImageButton.h"
-#include "widgets/ImageView.h"
+#include "widgets/ListTable.h"
 #include "widgets/LoadingView.h"
 #include "widgets/SelectAllButton.h"
+#include "widgets/StartPage.h"
 
 #include <QApplication>
 #include <QFile>
@@ -32,21 +34,6 @@ namespace {
 constexpr int kCategoryCount = 5;
 constexpr int kTrashCategory = 3;
 const QString kEmptySize = QStringLiteral("0.00 KB");
-
-QPushButton* primaryButton(const QString& text, QSize size, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setFixedSize(size);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFont(pixelFont(CommUti::getRegularFontName(), size.height() >= 40 ? 18 : 15));
-    b->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: #4EBB47; border: none; border-radius: %1px; }"
-                       "QPushButton:hover { background: #5CC955; }"
-                       "QPushButton:pressed { background: #43A43D; }"
-                       "QPushButton:disabled { background: #C9E8C6; }")
-            .arg(size.height() / 2));
-    return b;
-}
 
 QPushButton* plainButton(const QString& text, QWidget* parent)
 {
@@ -129,10 +116,7 @@ void FastCleanViewController::buildViews(QWidget* parent)
 {
     m_view = new QWidget(parent);
     m_view->setObjectName(QStringLiteral("FastCleanViewController"));
-    m_view->setAutoFillBackground(true);
-    QPalette pal = m_view->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    m_view->setPalette(pal);
+    m_view->setAutoFillBackground(true); // the palette's window colour, light or dark
 
     normalLable = new QLabel(m_view);
     normalLable->setFont(pixelFont(CommUti::getRegularFontName(), 14));
@@ -150,31 +134,12 @@ void FastCleanViewController::buildViews(QWidget* parent)
 
 QWidget* FastCleanViewController::buildHome()
 {
-    auto* home = new QWidget(m_view);
-    auto* v = new QVBoxLayout(home);
-    v->setContentsMargins(40, 0, 40, 0);
-    v->setSpacing(0);
-    v->addStretch(3);
-
-    auto* icon = new ImageView(QStringLiteral("icon_junk_cleaner"), home);
-    icon->setFixedSize(128, 128);
-    v->addWidget(icon, 0, Qt::AlignHCenter);
-    v->addSpacing(20);
-
-    auto* title = new QLabel(QStringLiteral("垃圾清理"), home);
-    title->setFont(pixelFont(CommUti::getRegularFontName(), 24));
-    setTextColor(title, QColor(68, 68, 68));
-    v->addWidget(title, 0, Qt::AlignHCenter);
-    v->addSpacing(8);
-    auto* subtitle = new QLabel(
-        QStringLiteral("清理系统垃圾、应用缓存、邮件附件、废纸篓和开发工具的垃圾文件，释放磁盘空间。"), home);
-    subtitle->setFont(pixelFont(CommUti::getLightFontName(), 13));
-    setTextColor(subtitle, QColor(153, 153, 153));
-    v->addWidget(subtitle, 0, Qt::AlignHCenter);
-    v->addSpacing(36);
-
-    scanBut = primaryButton(QStringLiteral("扫描"), QSize(160, 44), home);
-    v->addWidget(scanBut, 0, Qt::AlignHCenter);
+    auto* home = new StartPage(
+        {QStringLiteral("垃圾清理"),
+         QStringLiteral("清理系统垃圾、应用缓存、邮件附件、废纸篓和开发工具的垃圾文件，释放磁盘空间。"),
+         QStringLiteral("icon_junk_cleaner"), QString(), QStringLiteral("扫描")},
+        m_view);
+    scanBut = home->primaryButton();
     connect(scanBut, &QPushButton::clicked, this, &FastCleanViewController::beginScanFile);
 
     scanView = new QWidget(home);
@@ -199,17 +164,20 @@ QWidget* FastCleanViewController::buildHome()
     stopButton = plainButton(QStringLiteral("停止扫描"), scanView);
     s->addWidget(stopButton, 0, Qt::AlignHCenter);
     connect(stopButton, &QPushButton::clicked, this, &FastCleanViewController::stopButtonAction);
+    // The button and the progress keep their room either way: the page does not move.
+    for (QWidget* w : {static_cast<QWidget*>(scanBut), scanView}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
     scanView->hide();
-    v->addWidget(scanView);
-
-    v->addStretch(4);
+    home->addBelow(scanView);
     return home;
 }
 
-ImageButton* FastCleanViewController::backButton(QWidget* parent, void (FastCleanViewController::*action)())
+QPushButton* FastCleanViewController::backButton(QWidget* parent, void (FastCleanViewController::*action)())
 {
-    auto* button = new ImageButton(QStringLiteral("btn_detail_back"), QSize(28, 28), parent);
-    button->setToolTip(QStringLiteral("返回"));
+    QPushButton* button = AppButtons::back(parent);
     connect(button, &QAbstractButton::clicked, this, action);
     return button;
 }
@@ -236,6 +204,9 @@ QWidget* FastCleanViewController::buildDetail()
     completedLabel->setFont(pixelFont(CommUti::getRegularFontName(), 13));
     setTextColor(completedLabel, QColor(78, 187, 71));
     completedLabel->setAlignment(Qt::AlignCenter);
+    QSizePolicy keepRoom = completedLabel->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true); // the rows below do not move when it shows
+    completedLabel->setSizePolicy(keepRoom);
     completedLabel->hide();
     headers->addWidget(completedLabel);
     // In the completed line's place while the clean runs.
@@ -247,7 +218,7 @@ QWidget* FastCleanViewController::buildDetail()
     cleanProgressLabel->hide();
     headers->addWidget(cleanProgressLabel);
     top->addLayout(headers, 1);
-    top->addSpacing(28); // balances the back button so the header stays centred
+    top->addSpacing(backHomeButton->sizeHint().width()); // balances the back button: the header stays centred
     v->addLayout(top);
     v->addSpacing(16);
 
@@ -259,7 +230,7 @@ QWidget* FastCleanViewController::buildDetail()
     v->addWidget(rows);
     v->addStretch(1);
 
-    cleanBut = primaryButton(QStringLiteral("清理"), QSize(140, 40), detail);
+    cleanBut = AppButtons::primary(QStringLiteral("清理"), detail);
     cleanBut->setEnabled(false);
     connect(cleanBut, &QPushButton::clicked, this, &FastCleanViewController::beginCleanFile);
     v->addWidget(cleanBut, 0, Qt::AlignHCenter);
@@ -313,19 +284,12 @@ QWidget* FastCleanViewController::buildSubDetail()
     subDetailModel = new FastCleanItemModel(this);
     subDetailTableView = new QTableView(sub);
     subDetailTableView->setModel(subDetailModel);
+    // Cleaning asks nothing first, so Delete is not bound to it.
+    setUpListTable(subDetailTableView, 32, FastCleanItemModel::CheckBox);
     subDetailTableView->horizontalHeader()->hide();
-    subDetailTableView->verticalHeader()->hide();
-    subDetailTableView->verticalHeader()->setDefaultSectionSize(32);
-    subDetailTableView->setShowGrid(false);
-    subDetailTableView->setSelectionMode(QAbstractItemView::NoSelection);
-    subDetailTableView->setFocusPolicy(Qt::NoFocus);
-    subDetailTableView->setAlternatingRowColors(true);
     subDetailTableView->setIconSize(QSize(16, 16));
     subDetailTableView->setTextElideMode(Qt::ElideMiddle);
-    subDetailTableView->setFrameShape(QFrame::NoFrame);
     subDetailTableView->setFont(pixelFont(CommUti::getRegularFontName(), 13));
-    subDetailTableView->setStyleSheet(
-        QStringLiteral("QTableView { alternate-background-color: #FAFAFA; color: #444444; }"));
     subDetailTableView->horizontalHeader()->setSectionResizeMode(FastCleanItemModel::CheckBox,
                                                                  QHeaderView::Fixed);
     subDetailTableView->horizontalHeader()->resizeSection(FastCleanItemModel::CheckBox, 40);

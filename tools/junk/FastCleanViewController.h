@@ -18,7 +18,6 @@
 #include <QTimer>
 
 class FastCleanItemModel;
-class ImageButton;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -69,12 +68,12 @@ public:
     QLabel* completedLabel = nullptr;
     QLabel* cleanProgressLabel = nullptr; // items and bytes done, while a clean runs
     QPushButton* cleanBut = nullptr;
-    ImageButton* backHomeButton = nullptr;
+    QPushButton* backHomeButton = nullptr;
     QTableView* subDetailTableView = nullptr;
     FastCleanItemModel* subDetailModel = nullptr;
     QLabel* subDetailTitleLabel = nullptr;
     QLabel* selectFileLabel = nullptr;
-    ImageButton* backToDetailButton = nullptr;
+    QPushButton* backToDetailButton = nullptr;
     SelectAllButton* selectAllButton = nullptr;
     QLabel* normalLable = nullptr;
 
@@ -93,7 +92,7 @@ private:
     QWidget* buildHome();
     QWidget* buildDetail();
     QWidget* buildSubDetail();
-    ImageButton* backButton(QWidget* parent, void (FastCleanViewController::*action)());
+    QPushButton* backButton(QWidget* parent, void (FastCleanViewController::*action)());
 
     void getPath(const QString& path);
     void getProgress(int index);

@@ -4,9 +4,9 @@
 #include "tools/largefiles/Controller.h"
 #include "tools/largefiles/FileNode.h"
 #include "tools/largefiles/RootNodeArr.h"
+#include "widgets/DesktopIcons.h"
 #include "widgets/ImageLib.h"
-
-#include <QFileIconProvider>
+#include "widgets/ListKeys.h"
 
 QString FileTreeModel::columnIdentifier(int column)
 {
@@ -17,9 +17,7 @@ QString FileTreeModel::columnIdentifier(int column)
 FileTreeModel::FileTreeModel(Controller* controller, RootNodeArr* tree, QObject* parent)
     : QAbstractItemModel(parent), m_tree(tree)
 {
-    QFileIconProvider icons;
-    m_folderIcon = icons.icon(QAbstractFileIconProvider::Folder);
-    m_fileIcon = icons.icon(QAbstractFileIconProvider::File);
+    m_folderIcon = DesktopIcons::iconForName(QString(), true);
     m_checkIcons[0] = ImageLib::icon(QStringLiteral("checkbox-unsel"));
     m_checkIcons[1] = ImageLib::icon(QStringLiteral("checkbox-checked"));
     m_checkIcons[2] = ImageLib::icon(QStringLiteral("checkbox-halfchecked"));
@@ -142,7 +140,9 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const
         if (role == Qt::DisplayRole)
             return n->displayName();
         if (role == Qt::DecorationRole)
-            return n->isDirectory() ? m_folderIcon : m_fileIcon;
+            return n->isDirectory() ? m_folderIcon : DesktopIcons::iconForName(n->displayName(), false);
+        if (role == ListKeys::OpenPathRole)
+            return n->path();
         break;
     case Size:
         if (role == Qt::DisplayRole)

@@ -55,5 +55,4 @@ private:
     QIcon m_openIcon;
     QIcon m_previewIcon;
     QIcon m_folderIcon;
-    QIcon m_fileIcon;
 };

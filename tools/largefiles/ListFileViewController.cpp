@@ -5,12 +5,16 @@
 #include "tools/largefiles/EumeRoot.h"
 #include "tools/largefiles/FileNode.h"
 #include "tools/largefiles/FileTreeModel.h"
-#include "tools/largefiles/LagFileDropView.h"
 #include "tools/largefiles/Progress.h"
 #include "tools/largefiles/ProgressWindowController.h"
 #include "tools/largefiles/TreemapView.h"
+#include "widgets/AppButtons.h"
+#include "widgets/DropArea.h"
 #include "widgets/ImageLib.h"
+#include "widgets/ListKeys.h"
+#include "widgets/ListTable.h"
 #include "widgets/MarkSureDeleteWC.h"
+#include "widgets/StartPage.h"
 #include "widgets/SelectAllButton.h"
 
 #include <QFileDialog>
@@ -29,12 +33,6 @@ namespace {
 constexpr int kRefreshMs = 2000; // progress and outline refresh while scanning
 constexpr int kHandOverMs = 150; // the outline takes in scan changes at most this often
 constexpr int kConfirmDelayMs = 500;
-
-const char* kGreenButton =
-    "QPushButton { background: rgb(78,187,71); color: white; border: none; border-radius: 4px;"
-    " padding: 6px 26px; }"
-    " QPushButton:pressed { background: rgb(62,160,57); }"
-    " QPushButton:disabled { background: rgb(190,220,188); }";
 
 QPushButton* imageButton(const QString& image, QWidget* parent)
 {
@@ -81,47 +79,17 @@ ListFileViewController::~ListFileViewController()
 
 void ListFileViewController::buildStartPage(QWidget* parent)
 {
-    m_aLoadView = new QWidget(parent);
+    auto* page = new StartPage({QStringLiteral("大文件清理"), QStringLiteral("找出文件夹中占用空间最多的文件，从大到小排列"),
+                                QStringLiteral("lag_file_drop"), QStringLiteral("将文件夹拖放到这里"),
+                                QStringLiteral("添加")},
+                               parent);
+    m_aLoadView = page;
     m_aLoadView->setObjectName(QStringLiteral("aLoadView"));
-    auto* layout = new QVBoxLayout(m_aLoadView);
-    layout->setContentsMargins(60, 50, 60, 50);
-    auto* title = new QLabel(QStringLiteral("大文件清理"), m_aLoadView);
-    title->setFont(pixelFont(title->font(), 22));
-    title->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
-    title->setAlignment(Qt::AlignCenter);
-    auto* hint = new QLabel(QStringLiteral("找出文件夹中占用空间最多的文件，从大到小排列"), m_aLoadView);
-    hint->setFont(pixelFont(hint->font(), 13));
-    hint->setStyleSheet(QStringLiteral("color: rgb(140,140,140);"));
-    hint->setAlignment(Qt::AlignCenter);
-
-    auto* drop = new LagFileDropView(m_aLoadView);
-    auto* dropLayout = new QVBoxLayout(drop);
-    dropLayout->setSpacing(14);
-    auto* art = new QLabel(drop);
-    art->setPixmap(
-        ImageLib::pixmap(QStringLiteral("lag_file_drop"), QSize(120, 100), m_aLoadView->devicePixelRatioF()));
-    art->setAlignment(Qt::AlignCenter);
-    auto* dropHint = new QLabel(QStringLiteral("将文件夹拖放到这里"), drop);
-    dropHint->setFont(pixelFont(dropHint->font(), 13));
-    dropHint->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
-    dropHint->setAlignment(Qt::AlignCenter);
-    auto* add = new QPushButton(QStringLiteral("添加"), drop);
-    add->setObjectName(QStringLiteral("addButton"));
-    add->setCursor(Qt::PointingHandCursor);
-    add->setStyleSheet(QString::fromLatin1(kGreenButton));
-    add->setFont(pixelFont(add->font(), 14));
-    dropLayout->addStretch(1);
-    dropLayout->addWidget(art);
-    dropLayout->addWidget(dropHint);
-    dropLayout->addWidget(add, 0, Qt::AlignHCenter);
-    dropLayout->addStretch(1);
-
-    layout->addWidget(title);
-    layout->addWidget(hint);
-    layout->addSpacing(20);
-    layout->addWidget(drop, 1);
-    connect(add, &QPushButton::clicked, this, &ListFileViewController::chooseFolder);
-    connect(drop, &LagFileDropView::folderDropped, this, &ListFileViewController::startScanWithPath);
+    page->primaryButton()->setObjectName(QStringLiteral("addButton"));
+    connect(page->primaryButton(), &QPushButton::clicked, this, &ListFileViewController::chooseFolder);
+    connect(page->dropArea(), &DropArea::clicked, this, &ListFileViewController::chooseFolder);
+    connect(page->dropArea(), &DropArea::pathsDropped, this,
+            [this](const QStringList& paths) { startScanWithPath(paths.constFirst()); });
 }
 
 void ListFileViewController::buildListPage(QWidget* parent)
@@ -134,9 +102,7 @@ void ListFileViewController::buildListPage(QWidget* parent)
 
     // Top: back, and the progress area while scanning.
     auto* top = new QHBoxLayout;
-    m_backButton = imageButton(QStringLiteral("btn_back"), m_listView);
-    m_backButton->setObjectName(QStringLiteral("backButton"));
-    m_backButton->setToolTip(QStringLiteral("返回"));
+    m_backButton = AppButtons::back(m_listView);
     top->addWidget(m_backButton);
     auto* title = new QLabel(QStringLiteral("大文件清理"), m_listView);
     title->setFont(pixelFont(title->font(), 15));
@@ -178,12 +144,9 @@ void ListFileViewController::buildListPage(QWidget* parent)
     m_outline = new QTreeView(m_listView);
     m_outline->setObjectName(QStringLiteral("outline"));
     m_outline->setModel(m_model);
+    ListKeys* keys = setUpListView(m_outline, FileTreeModel::CheckBox);
     m_outline->setUniformRowHeights(true);
-    m_outline->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_outline->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_outline->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_outline->setIconSize(QSize(16, 16));
-    m_outline->setAlternatingRowColors(true);
     m_outline->setTreePosition(FileTreeModel::Name);
     m_outline->setAllColumnsShowFocus(true);
     m_outline->setTextElideMode(Qt::ElideMiddle);
@@ -238,10 +201,10 @@ void ListFileViewController::buildListPage(QWidget* parent)
     bottom->addSpacing(12);
     bottom->addWidget(m_freedLabel);
     bottom->addStretch(1);
-    m_removeButton = new QPushButton(QStringLiteral("删除"), m_listView);
+    m_removeButton = AppButtons::primary(QStringLiteral("删除"), m_listView);
     m_removeButton->setObjectName(QStringLiteral("removeButton"));
-    m_removeButton->setStyleSheet(QString::fromLatin1(kGreenButton));
     m_removeButton->setEnabled(false);
+    keys->setRemoveButton(m_removeButton); // removal asks first
     bottom->addWidget(m_removeButton);
     layout->addLayout(bottom);
 

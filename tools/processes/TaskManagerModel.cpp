@@ -1,15 +1,48 @@
 #include "tools/processes/TaskManagerModel.h"
 
 #include "common/CommUti.h"
+#include "widgets/DesktopIcons.h"
 #include "widgets/ImageLib.h"
 
-#include <QFileInfo>
+#include <algorithm>
 
 void TaskManagerModel::setRows(QList<TaskManagerInfo> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    sortRows();
     endResetModel();
+}
+
+void TaskManagerModel::sort(int column, Qt::SortOrder order)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_sortColumn = column;
+    m_sortOrder = order;
+    sortRows();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TaskManagerModel::sortRows()
+{
+    // Without a chosen column the system's order stays; ties keep it too.
+    auto less = [this](const TaskManagerInfo& a, const TaskManagerInfo& b) {
+        switch (m_sortColumn) {
+        case ChcekBox:
+            return a.bIsSelected < b.bIsSelected;
+        case Name:
+            return QString::localeAwareCompare(a.name, b.name) < 0;
+        case Size:
+            return a.memSize < b.memSize;
+        default:
+            return false;
+        }
+    };
+    if (m_sortOrder == Qt::AscendingOrder)
+        std::stable_sort(m_rows.begin(), m_rows.end(), less);
+    else
+        std::stable_sort(m_rows.begin(), m_rows.end(),
+                         [&](const auto& a, const auto& b) { return less(b, a); });
 }
 
 void TaskManagerModel::setSelected(int row, bool selected)
@@ -39,18 +72,10 @@ int TaskManagerModel::columnCount(const QModelIndex& parent) const { return pare
 
 QIcon TaskManagerModel::iconFor(const TaskManagerInfo& info) const
 {
-    const QString key = info.app.iconName;
+    const QString key = info.app.iconName + QLatin1Char('\n') + info.app.executablePath;
     auto it = m_icons.find(key);
-    if (it == m_icons.end()) {
-        QIcon icon;
-        if (QFileInfo(key).isAbsolute())
-            icon = QIcon(key);
-        else if (!key.isEmpty())
-            icon = QIcon::fromTheme(key);
-        if (icon.isNull())
-            icon = ImageLib::icon(QStringLiteral("ic_app"));
-        it = m_icons.insert(key, icon);
-    }
+    if (it == m_icons.end())
+        it = m_icons.insert(key, DesktopIcons::appIcon(info.app.iconName, info.app.executablePath));
     return *it;
 }
 

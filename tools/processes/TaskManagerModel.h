@@ -25,9 +25,15 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // Rows by a column, kept through later row sets; column -1 keeps the system's order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
     QIcon iconFor(const TaskManagerInfo& info) const;
+    void sortRows();
+
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 
     QList<TaskManagerInfo> m_rows;
     mutable QHash<QString, QIcon> m_icons;

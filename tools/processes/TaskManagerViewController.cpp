@@ -8,6 +8,7 @@
 #include "widgets/GuiUtils.h"
 #include "widgets/HistoryGraph.h"
 #include "widgets/ImageLib.h"
+#include "widgets/AppButtons.h"
 #include "widgets/ListTable.h"
 #include "widgets/SelectAllButton.h"
 
@@ -113,8 +114,12 @@ QWidget* TaskManagerViewController::buildView(QWidget* parent)
     m_table = new QTableView(view);
     m_table->setObjectName(QStringLiteral("processTable"));
     m_table->setModel(m_model);
-    setUpListTable(m_table, 32);
+    // Quitting asks nothing first, so Delete is not bound to it: a stray key must not end work.
+    setUpListTable(m_table, 32, TaskManagerModel::ChcekBox);
     QHeaderView* header = m_table->horizontalHeader();
+    // The system's order until a column is chosen.
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    m_table->setSortingEnabled(true);
     header->setSectionResizeMode(TaskManagerModel::ChcekBox, QHeaderView::Fixed);
     header->resizeSection(TaskManagerModel::ChcekBox, 40);
     header->setSectionResizeMode(TaskManagerModel::Name, QHeaderView::Stretch);
@@ -140,15 +145,8 @@ QWidget* TaskManagerViewController::buildView(QWidget* parent)
     m_refreshButton->setCursor(Qt::PointingHandCursor);
     m_refreshButton->setToolTip(QStringLiteral("刷新"));
     connect(m_refreshButton, &QPushButton::clicked, this, &TaskManagerViewController::refButtonAction);
-    m_closeButton = new QPushButton(QStringLiteral("加速"), view);
+    m_closeButton = AppButtons::primary(QStringLiteral("加速"), view);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
-    m_closeButton->setFixedSize(120, 36);
-    m_closeButton->setFont(pixelFont(15));
-    m_closeButton->setCursor(Qt::PointingHandCursor);
-    m_closeButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: rgb(78,187,71); color: white; border: none; border-radius: 4px; }"
-        "QPushButton:pressed { background: rgb(62,160,56); }"
-        "QPushButton:disabled { background: rgb(200,200,200); color: rgb(245,245,245); }"));
     connect(m_closeButton, &QPushButton::clicked, this, &TaskManagerViewController::closeButtonAction);
     bottom->addWidget(m_refreshButton);
     bottom->addStretch(1);

@@ -12,6 +12,11 @@
 #include "tools/shredder/NTFSWindowController.h"
 #include "tools/shredder/ShredSelectAllButton.h"
 #include "tools/shredder/ShredWidgets.h"
+#include "widgets/AppButtons.h"
+#include "widgets/DropArea.h"
+#include "widgets/ListKeys.h"
+#include "widgets/ListTable.h"
+#include "widgets/StartPage.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -25,7 +30,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 using ShredWidgets::label;
-using ShredWidgets::primaryButton;
 using ShredWidgets::secondaryButton;
 
 namespace {
@@ -50,7 +54,8 @@ FileShareController::FileShareController(QWidget* parent)
     : QObject(parent), m_view(new QStackedWidget(parent))
 {
     m_view->setObjectName(QStringLiteral("FileShareController"));
-    m_view->setStyleSheet(QStringLiteral("QStackedWidget#FileShareController { background: white; }"));
+    m_view->setStyleSheet(
+        QStringLiteral("QStackedWidget#FileShareController { background: palette(base); }"));
     buildStartPage();
     buildListPage();
     m_view->setCurrentWidget(m_startPage);
@@ -83,31 +88,18 @@ QWidget* FileShareController::currentPage() const
 
 void FileShareController::buildStartPage()
 {
-    m_startPage = new QWidget(m_view);
-    m_startPage->setObjectName(QStringLiteral("startPage"));
-    auto* v = new QVBoxLayout(m_startPage);
-    v->setContentsMargins(40, 36, 40, 40);
-    v->setSpacing(6);
-    auto* title = label(QStringLiteral("文件擦除"), 22, "#333333", m_startPage);
-    auto* subtitle =
-        label(QStringLiteral("多次覆盖文件内容后再删除，让文件无法被恢复"), 13, "#999999", m_startPage);
-    title->setAlignment(Qt::AlignCenter);
-    subtitle->setAlignment(Qt::AlignCenter);
-    v->addWidget(title);
-    v->addWidget(subtitle);
-    v->addSpacing(24);
-    m_startDrop = new FileDropView(FileDropView::Size::Large, m_startPage);
-    v->addWidget(m_startDrop, 0, Qt::AlignHCenter);
-    v->addSpacing(24);
-    auto* add = primaryButton(QStringLiteral("添加"), m_startPage);
+    auto* page = new StartPage(
+        {QStringLiteral("文件擦除"), QStringLiteral("多次覆盖文件内容后再删除，让文件无法被恢复"),
+         QStringLiteral("shred_drop"), QStringLiteral("将文件或文件夹拖到这里"), QStringLiteral("添加")},
+        m_view);
+    m_startPage = page;
+    m_startDrop = page->dropArea();
+    QPushButton* add = page->primaryButton();
     add->setObjectName(QStringLiteral("startAddButton"));
-    add->setMinimumWidth(140);
-    v->addWidget(add, 0, Qt::AlignHCenter);
-    v->addStretch(1);
 
     connect(add, &QPushButton::clicked, this, &FileShareController::openChooser);
-    connect(m_startDrop, &FileDropView::clicked, this, &FileShareController::openChooser);
-    connect(m_startDrop, &FileDropView::pathsDropped, this, &FileShareController::addPathArr);
+    connect(m_startDrop, &DropArea::clicked, this, &FileShareController::openChooser);
+    connect(m_startDrop, &DropArea::pathsDropped, this, &FileShareController::addPathArr);
     m_view->addWidget(m_startPage);
 }
 
@@ -129,23 +121,12 @@ void FileShareController::buildListPage()
     m_table = new QTableView(m_listPage);
     m_table->setObjectName(QStringLiteral("shredTable"));
     m_table->setModel(m_model);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setShowGrid(false);
-    m_table->setAlternatingRowColors(true);
+    ListKeys* keys = setUpListTable(m_table, 30, FileShareListModel::CheckBox);
     m_table->setWordWrap(false);
     m_table->setTextElideMode(Qt::ElideMiddle);
     m_table->setIconSize({16, 16});
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(30);
-    m_table->setStyleSheet(
-        QStringLiteral("QTableView { border: 1px solid #E3E3E3; color: #333333;"
-                       " alternate-background-color: #FAFAFA; selection-background-color: #E4F4E2;"
-                       " selection-color: #333333; }"));
     QHeaderView* header = m_table->horizontalHeader();
     header->setSectionsClickable(false);
-    header->setHighlightSections(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionResizeMode(FileShareListModel::Path, QHeaderView::Stretch);
     header->resizeSection(FileShareListModel::CheckBox, 30);
@@ -161,15 +142,15 @@ void FileShareController::buildListPage()
     v->addWidget(m_table, 1);
 
     auto* bottom = new QHBoxLayout;
-    auto* back = secondaryButton(QStringLiteral("返回"), m_listPage);
-    back->setObjectName(QStringLiteral("backButton"));
+    QPushButton* back = AppButtons::back(m_listPage);
     auto* clear = secondaryButton(QStringLiteral("清空列表"), m_listPage);
     clear->setObjectName(QStringLiteral("emptyListButton"));
     auto* add = secondaryButton(QStringLiteral("添加"), m_listPage);
     add->setObjectName(QStringLiteral("listAddButton"));
     m_listDrop = new FileDropView(FileDropView::Size::Small, m_listPage);
-    m_erase = primaryButton(QStringLiteral("擦除"), m_listPage);
+    m_erase = AppButtons::primary(QStringLiteral("擦除"), m_listPage);
     m_erase->setObjectName(QStringLiteral("eraseButton"));
+    keys->setRemoveButton(m_erase); // erasing asks first
     bottom->addWidget(back);
     bottom->addWidget(clear);
     bottom->addStretch(1);

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class DropArea;
 class FileDropView;
 class FileShareListModel;
 class QLabel;
@@ -77,7 +78,7 @@ public:
     FileShareListModel* model() const { return m_model; }
     ShredSelectAllButton* selectAllButton() const { return m_selectAll; }
     QPushButton* eraseButton() const { return m_erase; }
-    FileDropView* startDropView() const { return m_startDrop; }
+    DropArea* startDropView() const { return m_startDrop; }
     FileDropView* listDropView() const { return m_listDrop; }
     ShredProgressWindowController* shredWindow() const { return m_shredProgessWC; }
 
@@ -97,7 +98,7 @@ private:
     QStackedWidget* m_view;
     QWidget* m_startPage = nullptr;
     QWidget* m_listPage = nullptr;
-    FileDropView* m_startDrop = nullptr;
+    DropArea* m_startDrop = nullptr;
     FileDropView* m_listDrop = nullptr;
     QTableView* m_table = nullptr;
     FileShareListModel* m_model = nullptr;

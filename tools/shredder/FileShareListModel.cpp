@@ -2,6 +2,7 @@
 
 #include "common/CommUti.h"
 #include "widgets/ImageLib.h"
+#include "widgets/ListKeys.h"
 
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -72,6 +73,8 @@ QVariant FileShareListModel::data(const QModelIndex& index, int role) const
     case Name:
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
             return r.name;
+        if (role == ListKeys::OpenPathRole)
+            return QString::fromLocal8Bit(r.pathBytes());
         if (role == Qt::DecorationRole)
             return iconFor(r);
         break;

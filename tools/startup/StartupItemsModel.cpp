@@ -1,10 +1,9 @@
 #include "tools/startup/StartupItemsModel.h"
 
+#include "widgets/DesktopIcons.h"
 #include "widgets/ImageLib.h"
 
 #include <QColor>
-#include <QFileIconProvider>
-#include <QFileInfo>
 
 void StartupItemsModel::setRows(QList<ASLoginStartItemPtr> rows)
 {
@@ -33,20 +32,8 @@ QIcon StartupItemsModel::iconFor(const ASLoginStartItem& row) const
 {
     const QString key = row.image + QLatin1Char('\n') + row.path;
     auto it = m_icons.find(key);
-    if (it == m_icons.end()) {
-        QIcon icon;
-        if (QFileInfo(row.image).isAbsolute())
-            icon = QIcon(row.image);
-        else if (!row.image.isEmpty())
-            icon = QIcon::fromTheme(row.image);
-        if (icon.isNull()) {
-            static const QFileIconProvider provider;
-            icon = provider.icon(QFileInfo(row.path));
-        }
-        if (icon.isNull())
-            icon = ImageLib::icon(QStringLiteral("ic_app"));
-        it = m_icons.insert(key, icon);
-    }
+    if (it == m_icons.end())
+        it = m_icons.insert(key, DesktopIcons::appIcon(row.image, row.path));
     return *it;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 #include "tools/shredder/FileChooserPanel.h"
 #include "tools/startup/StartupItemsModel.h"
+#include "widgets/AppButtons.h"
 #include "widgets/ImageButton.h"
 #include "widgets/ListTable.h"
 #include "widgets/SelectAllButton.h"
@@ -76,7 +77,8 @@ QWidget* StartupItemsViewController::buildView(QWidget* parent)
     m_table = new QTableView(view);
     m_table->setObjectName(QStringLiteral("loginItemsTable"));
     m_table->setModel(m_model);
-    setUpListTable(m_table, 34);
+    // Removing asks nothing first, so Delete is not bound to it.
+    setUpListTable(m_table, 34, StartupItemsModel::Hide);
     m_table->setDragEnabled(false);
     m_table->setAcceptDrops(false);
     m_table->setWordWrap(false);
@@ -109,15 +111,8 @@ QWidget* StartupItemsViewController::buildView(QWidget* parent)
     m_addButton->setObjectName(QStringLiteral("addButton"));
     m_addButton->setToolTip(QStringLiteral("添加"));
     connect(m_addButton, &QAbstractButton::clicked, this, &StartupItemsViewController::addButtonAction);
-    m_removeButton = new QPushButton(QStringLiteral("移除"), view);
+    m_removeButton = AppButtons::primary(QStringLiteral("移除"), view);
     m_removeButton->setObjectName(QStringLiteral("removeButton"));
-    m_removeButton->setFixedSize(120, 36);
-    m_removeButton->setFont(pixelFont(15));
-    m_removeButton->setCursor(Qt::PointingHandCursor);
-    m_removeButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: rgb(78,187,71); color: white; border: none; border-radius: 4px; }"
-        "QPushButton:pressed { background: rgb(62,160,56); }"
-        "QPushButton:disabled { background: rgb(200,200,200); color: rgb(245,245,245); }"));
     connect(m_removeButton, &QPushButton::clicked, this, &StartupItemsViewController::removeButtonActoion);
     bottom->addWidget(m_addButton);
     bottom->addStretch(1);

@@ -49,7 +49,7 @@ HightActionViewController::HightActionViewController(QWidget* parent)
     m_worker.setMaxThreadCount(1); // one at a time, in click order
     m_view->setObjectName(QStringLiteral("HightActionViewController"));
     m_view->setStyleSheet(QStringLiteral(
-        "QWidget#HightActionViewController { background: white; }"
+        "QWidget#HightActionViewController { background: palette(base); }"
         "QFrame#switchCard { background: rgb(248,249,250); border: 1px solid rgb(230,232,235); "
         "border-radius: 8px; }"
         "QLabel#switchTitle { color: rgb(51,51,51); font-size: 14px; }"

@@ -1,10 +1,9 @@
 #include "tools/uninstall/UninstallTableModel.h"
 
+#include "widgets/DesktopIcons.h"
 #include "widgets/ImageLib.h"
 
 #include <QApplication>
-#include <QFileIconProvider>
-#include <QFileInfo>
 #include <QIcon>
 
 #include <algorithm>
@@ -13,15 +12,7 @@ namespace {
 
 QIcon iconOf(const AMAppItem& item)
 {
-    if (!item.image.isEmpty()) {
-        if (QFileInfo(item.image).isAbsolute() && QFileInfo::exists(item.image))
-            return QIcon(item.image);
-        const QIcon themed = QIcon::fromTheme(item.image);
-        if (!themed.isNull())
-            return themed;
-    }
-    static QFileIconProvider provider;
-    return provider.icon(QFileInfo(item.path()));
+    return DesktopIcons::appIcon(item.image, item.path());
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 #include "tools/uninstall/AMRelatedFilesWindowController.h"
 #include "tools/uninstall/RelatedAppFilesScanner.h"
 #include "tools/uninstall/UninstallTableModel.h"
+#include "widgets/AppButtons.h"
 #include "widgets/ImageLib.h"
+#include "widgets/ListKeys.h"
+#include "widgets/ListTable.h"
 #include "widgets/SelectAllButton.h"
 
 #include <QButtonGroup>
@@ -23,12 +26,6 @@
 #include <algorithm>
 
 namespace {
-
-const char* kGreenButton =
-    "QPushButton { background: rgb(78,187,71); color: white; border: none; border-radius: 4px;"
-    " padding: 6px 30px; }"
-    " QPushButton:pressed { background: rgb(62,160,57); }"
-    " QPushButton:disabled { background: rgb(190,220,188); }";
 
 const char* kSegmentButton =
     "QPushButton { border: 1px solid rgb(78,187,71); color: rgb(78,187,71); background: white;"
@@ -114,19 +111,11 @@ void UninstallViewController::buildView(QWidget* parent)
     m_table = new QTableView(m_view);
     m_table->setObjectName(QStringLiteral("appTable"));
     m_table->setModel(m_model);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setShowGrid(false);
-    m_table->setAlternatingRowColors(true);
+    ListKeys* keys = setUpListTable(m_table, 46, UninstallTableModel::CheckBox);
     m_table->setIconSize(QSize(32, 32));
     m_table->setWordWrap(false);
     m_table->setTextElideMode(Qt::ElideMiddle);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(46);
     QHeaderView* header = m_table->horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setHighlightSections(false);
     header->setFixedHeight(26);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionResizeMode(UninstallTableModel::AppName, QHeaderView::Stretch);
@@ -149,10 +138,10 @@ void UninstallViewController::buildView(QWidget* parent)
     m_countLabel->setTextFormat(Qt::RichText);
     bottom->addWidget(m_countLabel);
     bottom->addStretch(1);
-    m_uninstallButton = new QPushButton(QStringLiteral("卸载"), m_view);
+    m_uninstallButton = AppButtons::primary(QStringLiteral("卸载"), m_view);
     m_uninstallButton->setObjectName(QStringLiteral("uninstallButton"));
-    m_uninstallButton->setStyleSheet(QString::fromLatin1(kGreenButton));
     m_uninstallButton->setEnabled(false);
+    keys->setRemoveButton(m_uninstallButton); // it lists what goes and asks first
     bottom->addWidget(m_uninstallButton);
     layout->addLayout(bottom);
 
