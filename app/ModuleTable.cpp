@@ -1,6 +1,7 @@
 #include "app/ModuleTable.h"
 
 #include "app/PlaceholderViewController.h"
+#include "tools/browser/InternetViewController.h"
 #include "tools/duplicates/DuplicateViewController.h"
 #include "tools/junk/FastCleanViewController.h"
 #include "tools/largefiles/LagFileViewController.h"
@@ -60,6 +61,7 @@ ModuleController* createController(int id, QWidget* parent)
     case 0: return new FastCleanViewController(parent);
     case 1: return new TaskManagerViewController(parent);
     case 2: return new UninstallViewController(parent);
+    case 3: return new InternetViewController(parent);
     case 4: return new DuplicateViewController(parent);
     case 5: return new LagFileViewController(parent);
     case 6: return new FileShareController(parent);

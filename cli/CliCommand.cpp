@@ -10,6 +10,7 @@ int runApps(const QStringList& args);
 int runRelated(const QStringList& args);
 int runShred(const QStringList& args);
 int runStartup(const QStringList& args);
+int runBrowsers(const QStringList& args);
 
 const QList<CliCommand>& cliCommands()
 {
@@ -28,6 +29,8 @@ const QList<CliCommand>& cliCommands()
         {"shred", "shred [--level N] PATH...", "erase files and folders beyond recovery (N: level 0-7)", runShred},
         {"startup", "startup [--json] | startup --add PATH | startup --remove PATH",
          "list, add or remove the login items", runStartup},
+        {"browsers", "browsers [--json] | browsers --clean NAME KEY...",
+         "installed browsers and their data categories, or clean categories of one", runBrowsers},
     };
     return commands;
 }

@@ -12,6 +12,7 @@
 #include "platform/linux/LinuxJunkCleanup.h"
 #include "tests/exec/FakeAuthorization.h"
 #include "tests/support/FakePlatform.h"
+#include "tools/browser/BrowserCatalogue.h"
 #include "tools/largefiles/TreeItemRemoval.h"
 #include "tools/shredder/RemoveFileAndFolder.h"
 
@@ -275,6 +276,12 @@ const std::vector<RemoverRow>& removers()
                      return TreeItemRemoval::removeItem(qbytes(location), components, &error);
                  },
                  true);
+         }},
+        {"BrowserCleaner",
+         [] {
+             return std::make_unique<EachItem>([](const std::string&, const std::string& item) {
+                 return BrowserCatalogue::deleteFileWithPath(qbytes(item));
+             });
          }},
         {"AdminRemoveHelper",
          [] {
