@@ -1,5 +1,8 @@
 #include "tests/browser/BrowserFixture.h"
 
+#include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/SysFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -179,6 +182,19 @@ void safariHistory(const QString& path, int items, int visits)
 void firefoxPlaces(const QString& path, const Rows& rows)
 {
     build(path, kPlaces, rows);
+}
+
+platform::RunningApp runningApp(qint64 pid, const QString& name, const QString& executable)
+{
+    platform::RunningApp app;
+    app.pid = pid;
+    app.name = name;
+    app.bundleIdentifier = executable;
+    platform::LinuxWorkspace::Process p;
+    const auto stat = SysFile::read(QStringLiteral("/proc/%1/stat").arg(pid));
+    EXPECT_TRUE(stat && platform::LinuxWorkspace::parseStat(*stat, &p));
+    app.startTime = p.startTime;
+    return app;
 }
 
 int rowCount(const QString& path, const QString& table)

@@ -2,6 +2,8 @@
 // Browser profiles as the browsers lay them out, built in a test's folder: SQLite databases with
 // the browsers' own table schemas and a given number of rows, and helpers to read them back.
 
+#include "platform/Platform.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -20,6 +22,9 @@ void chromeCookies(const QString& path, int rows);
 void safariHistory(const QString& path, int items, int visits);
 // Firefox places.sqlite: moz_places, moz_historyvisits, moz_annos, moz_keywords, moz_bookmarks.
 void firefoxPlaces(const QString& path, const Rows& rows);
+
+// A running process of the test as the workspace lists it (its start time read from /proc).
+platform::RunningApp runningApp(qint64 pid, const QString& name = {}, const QString& executable = {});
 
 // Rows of a table; -1 when the database or table cannot be read.
 int rowCount(const QString& path, const QString& table);

@@ -2,26 +2,11 @@
 // what is left; a pid that no longer names the listed process is never signalled.
 
 #include "platform/linux/LinuxWorkspace.h"
-#include "platform/linux/SysFile.h"
+#include "tests/browser/BrowserFixture.h"
 
 #include <QProcess>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-platform::RunningApp listed(const QProcess& child)
-{
-    platform::RunningApp app;
-    app.pid = child.processId();
-    platform::LinuxWorkspace::Process p;
-    const auto stat = SysFile::read(QStringLiteral("/proc/%1/stat").arg(app.pid));
-    EXPECT_TRUE(stat && platform::LinuxWorkspace::parseStat(*stat, &p));
-    app.startTime = p.startTime;
-    return app;
-}
-
-} // namespace
 
 TEST(ClosingTest, TermThenKillOnlyTheListedProcesses)
 {
@@ -36,10 +21,12 @@ TEST(ClosingTest, TermThenKillOnlyTheListedProcesses)
     ASSERT_TRUE(polite.waitForStarted() && stubborn.waitForStarted() && reused.waitForStarted());
     ASSERT_TRUE(stubborn.waitForReadyRead(30000)); // its handler is in place
 
-    platform::RunningApp other = listed(reused);
+    platform::RunningApp other = browserfixture::runningApp(reused.processId());
     other.startTime += 1; // the number now names another process than the one listed
     platform::LinuxWorkspace::closeApplications(QStringLiteral("/proc"),
-                                                {listed(polite), listed(stubborn), other}, 200);
+                                                {browserfixture::runningApp(polite.processId()),
+                                                 browserfixture::runningApp(stubborn.processId()), other},
+                                                200);
 
     EXPECT_TRUE(polite.waitForFinished(30000));
     EXPECT_EQ(polite.exitStatus(), QProcess::CrashExit);

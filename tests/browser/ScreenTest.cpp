@@ -3,7 +3,6 @@
 // running check, and the Safari notice.
 
 #include "platform/linux/LinuxWorkspace.h"
-#include "platform/linux/SysFile.h"
 #include "platform/macos/MacBrowserProfiles.h"
 #include "platform/macos/MacPaths.h"
 #include "tests/browser/BrowserFixture.h"
@@ -88,19 +87,6 @@ protected:
     std::unique_ptr<InternetViewController> m_screen;
 };
 
-platform::RunningApp runningApp(const QProcess& child, const QString& name, const QString& executable)
-{
-    platform::RunningApp app;
-    app.pid = child.processId();
-    app.name = name;
-    app.bundleIdentifier = executable;
-    platform::LinuxWorkspace::Process p;
-    const auto stat = SysFile::read(QStringLiteral("/proc/%1/stat").arg(app.pid));
-    EXPECT_TRUE(stat && platform::LinuxWorkspace::parseStat(*stat, &p));
-    app.startTime = p.startTime;
-    return app;
-}
-
 } // namespace
 
 TEST_F(BrowserScreenTest, DetectsIntoTablesAndFollowsTheTickRules)
@@ -163,8 +149,9 @@ TEST_F(BrowserScreenTest, CloseDialogNamesRunningBrowsersAndClosesThem)
     ASSERT_TRUE(firefox.waitForStarted() && chrome.waitForStarted());
     const QList<qint64> pids{firefox.processId(), chrome.processId()};
     m_fakes.workspace->launched = {
-        runningApp(firefox, QStringLiteral("Firefox"), QStringLiteral("firefox")),
-        runningApp(chrome, QStringLiteral("Google Chrome"), QStringLiteral("chrome"))};
+        browserfixture::runningApp(firefox.processId(), QStringLiteral("Firefox"), QStringLiteral("firefox")),
+        browserfixture::runningApp(chrome.processId(), QStringLiteral("Google Chrome"),
+                                   QStringLiteral("chrome"))};
     m_fakes.workspace->onClose = [this](const QList<platform::RunningApp>& apps) {
         platform::LinuxWorkspace::closeApplications(QStringLiteral("/proc"), apps, 2000);
     };
