@@ -555,6 +555,7 @@ QList<platform::RunningApp> BrowserCatalogue::runningTickedBrowsers(const QList<
             if (b->isSelect != 0 && p.browserProfiles().isInstanceOf(app, b->key, b->name)) {
                 appendName(names, app.name);
                 out.append(app);
+                break; // one instance is closed once, however many rows it matches
             }
         }
     }
