@@ -2,6 +2,7 @@
 
 #include "app/PlaceholderViewController.h"
 #include "tools/disk/DiskViewController.h"
+#include "tools/browser/InternetViewController.h"
 #include "tools/duplicates/DuplicateViewController.h"
 #include "tools/junk/FastCleanViewController.h"
 #include "tools/largefiles/LagFileViewController.h"
@@ -61,6 +62,7 @@ ModuleController* createController(int id, QWidget* parent)
     case 0: return new FastCleanViewController(parent);
     case 1: return new TaskManagerViewController(parent);
     case 2: return new UninstallViewController(parent);
+    case 3: return new InternetViewController(parent);
     case 4: return new DuplicateViewController(parent);
     case 5: return new LagFileViewController(parent);
     case 6: return new FileShareController(parent);

@@ -11,6 +11,7 @@ int runRelated(const QStringList& args);
 int runShred(const QStringList& args);
 int runStartup(const QStringList& args);
 int runDisks(const QStringList& args);
+int runBrowsers(const QStringList& args);
 
 const QList<CliCommand>& cliCommands()
 {
@@ -30,6 +31,8 @@ const QList<CliCommand>& cliCommands()
         {"startup", "startup [--json] | startup --add PATH | startup --remove PATH",
          "list, add or remove the login items", runStartup},
         {"disks", "disks [--json]", "the volumes of the disk manager, internal ones first", runDisks},
+        {"browsers", "browsers [--json] | browsers --clean NAME KEY...",
+         "installed browsers and their data categories, or clean categories of one", runBrowsers},
     };
     return commands;
 }

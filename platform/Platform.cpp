@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QProcess>
 
 #include <cerrno>
 
@@ -28,6 +29,12 @@ bool Resources::isWritable(const QString& path) const
 }
 
 int Workspace::forceQuit(const RunningApp&) { return ENOTSUP; }
+
+void Workspace::closeApplications(const QList<RunningApp>& apps)
+{
+    for (const RunningApp& app : apps)
+        QProcess::startDetached(QStringLiteral("/bin/kill"), {QString::asprintf("%d", int(app.pid))});
+}
 
 Platform::Platform(QString flavour, std::unique_ptr<Paths> paths, std::unique_ptr<SystemInfo> system,
                    std::unique_ptr<Workspace> workspace, std::unique_ptr<UserDefaults> defaults,

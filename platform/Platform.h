@@ -6,6 +6,7 @@
 
 #include "platform/AudioHardware.h"
 #include "platform/AppInventory.h"
+#include "platform/BrowserProfiles.h"
 #include "platform/Authorization.h"
 #include "platform/CommandPath.h"
 #include "platform/JunkCleanup.h"
@@ -84,6 +85,9 @@ public:
     // Ends the application's process at once (SIGKILL); only a process of the current user that is
     // still the one listed. Returns 0 or an errno value (ESRCH when the pid now names another process).
     virtual int forceQuit(const RunningApp& app);
+    // Asks the applications to end and returns at once or when they are gone, by the flavour: the
+    // default runs "/bin/kill" with each identifier and waits for nothing.
+    virtual void closeApplications(const QList<RunningApp>& apps);
     // What the current user's running processes hold: open files and folders, mapped files and
     // working folders, as the system names them (no link in them). Empty when unknown.
     virtual QList<QByteArray> heldPaths() const { return {}; }
@@ -159,6 +163,9 @@ public:
     // Until a flavour sets it: an empty list.
     LoginItems& loginItems() const { return *m_loginItems; }
     void setLoginItems(std::unique_ptr<LoginItems> l) { m_loginItems = std::move(l); }
+    // Where browsers keep their data; each flavour sets its own.
+    BrowserProfiles& browserProfiles() const { return *m_browserProfiles; }
+    void setBrowserProfiles(std::unique_ptr<BrowserProfiles> b) { m_browserProfiles = std::move(b); }
 
     void setPaths(std::unique_ptr<Paths> p) { m_paths = std::move(p); }
     void setSystem(std::unique_ptr<SystemInfo> s) { m_system = std::move(s); }
@@ -201,6 +208,7 @@ private:
     std::unique_ptr<SystemSwitches> m_systemSwitches;
     std::unique_ptr<AppInventory> m_appInventory;
     std::unique_ptr<LoginItems> m_loginItems = std::make_unique<NoLoginItems>();
+    std::unique_ptr<BrowserProfiles> m_browserProfiles;
     WatcherFactory m_watcherFactory;
 };
 

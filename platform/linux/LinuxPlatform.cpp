@@ -1,4 +1,5 @@
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/LinuxBrowserProfiles.h"
 
 #include "platform/linux/AppResources.h"
 #include "platform/linux/LinuxAppInventory.h"
@@ -42,6 +43,7 @@ std::unique_ptr<Platform> makeLinuxPlatform()
     p->setSystemSwitches(std::make_unique<LinuxSystemSwitches>(*p));
     p->setAppInventory(std::make_unique<LinuxAppInventory>(*p));
     p->setLoginItems(std::make_unique<XdgAutostart>());
+    p->setBrowserProfiles(std::make_unique<LinuxBrowserProfiles>(*p));
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }

@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -410,8 +412,10 @@ QList<RunningApp> LinuxWorkspace::launchedApplications() const
     return apps;
 }
 
-int LinuxWorkspace::forceQuit(const RunningApp& app)
+int LinuxWorkspace::signalListed(const QString& procRoot, const RunningApp& app, int sig, int* pidfdOut)
 {
+    if (pidfdOut)
+        *pidfdOut = -1;
     const pid_t pid = pid_t(app.pid);
     if (pid <= 1 || pid == getpid() || qint64(pid) != app.pid)
         return EINVAL;
@@ -420,7 +424,7 @@ int LinuxWorkspace::forceQuit(const RunningApp& app)
     const int pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
     if (pidfd < 0 && errno != ENOSYS)
         return errno;
-    const QString dir = m_procRoot + QLatin1Char('/') + QString::number(app.pid);
+    const QString dir = procRoot + QLatin1Char('/') + QString::number(app.pid);
     struct stat st;
     Process now;
     const auto stat = SysFile::read(dir + QStringLiteral("/stat"));
@@ -432,12 +436,69 @@ int LinuxWorkspace::forceQuit(const RunningApp& app)
     else if (now.startTime == 0 || now.startTime != app.startTime)
         rc = ESRCH; // the number now names another process
     else if (pidfd >= 0)
-        rc = ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0) == 0 ? 0 : errno;
+        rc = ::syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0) == 0 ? 0 : errno;
     else
-        rc = ::kill(pid, SIGKILL) == 0 ? 0 : errno;
-    if (pidfd >= 0)
+        rc = ::kill(pid, sig) == 0 ? 0 : errno;
+    if (pidfd >= 0 && rc == 0 && pidfdOut)
+        *pidfdOut = pidfd;
+    else if (pidfd >= 0)
         ::close(pidfd);
     return rc;
+}
+
+int LinuxWorkspace::forceQuit(const RunningApp& app)
+{
+    return signalListed(m_procRoot, app, SIGKILL, nullptr);
+}
+
+void LinuxWorkspace::closeApplications(const QList<RunningApp>& apps)
+{
+    closeApplications(m_procRoot, apps, kCloseGraceMs);
+}
+
+void LinuxWorkspace::closeApplications(const QString& procRoot, const QList<RunningApp>& apps, int graceMs)
+{
+    struct Asked {
+        RunningApp app;
+        int pidfd;
+    };
+    QList<Asked> asked;
+    for (const RunningApp& app : apps) {
+        int pidfd = -1;
+        if (signalListed(procRoot, app, SIGTERM, &pidfd) == 0)
+            asked.append({app, pidfd});
+    }
+    // A pidfd turns readable when its process has ended: wait on all of them until the deadline.
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        std::vector<pollfd> fds;
+        for (const Asked& a : asked)
+            if (a.pidfd >= 0)
+                fds.push_back({a.pidfd, POLLIN, 0});
+        const qint64 left = graceMs - clock.elapsed();
+        if (fds.empty() || left <= 0)
+            break;
+        if (::poll(fds.data(), fds.size(), int(left)) < 0 && errno != EINTR)
+            break;
+        for (Asked& a : asked) {
+            for (const pollfd& f : fds)
+                if (f.fd == a.pidfd && (f.revents & (POLLIN | POLLHUP))) {
+                    ::close(a.pidfd);
+                    a.pidfd = -2; // ended
+                }
+        }
+    }
+    for (Asked& a : asked) {
+        if (a.pidfd == -2)
+            continue;
+        if (a.pidfd >= 0) {
+            ::syscall(SYS_pidfd_send_signal, a.pidfd, SIGKILL, nullptr, 0);
+            ::close(a.pidfd);
+        } else {
+            signalListed(procRoot, a.app, SIGKILL, nullptr); // no pidfd on this kernel: checked again
+        }
+    }
 }
 
 bool LinuxWorkspace::openUrl(const QUrl& url)

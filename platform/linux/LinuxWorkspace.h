@@ -25,6 +25,12 @@ public:
     QList<RunningApp> runningApplications() const override;
     QList<RunningApp> launchedApplications() const override;
     int forceQuit(const RunningApp& app) override;
+    // SIGTERM to each instance, up to closeGraceMs for all of them to end, then SIGKILL to the
+    // ones left; only processes of the current user that are still the ones listed.
+    void closeApplications(const QList<RunningApp>& apps) override;
+    static constexpr int kCloseGraceMs = 5000;
+    // The same against any /proc; for callers whose list comes from elsewhere.
+    static void closeApplications(const QString& procRoot, const QList<RunningApp>& apps, int graceMs);
     QList<QByteArray> heldPaths() const override;
     bool openUrl(const QUrl& url) override;
     bool revealInFileManager(const QString& path) override;
@@ -63,6 +69,9 @@ public:
     static void resolvePrograms(DesktopApp* app);
 
 private:
+    // Sends sig to the listed process when it is still the one listed; with pidfd, hands over the
+    // pinned process's descriptor (or -1). Returns 0 or an errno value.
+    static int signalListed(const QString& procRoot, const RunningApp& app, int sig, int* pidfd);
     QList<Process> userProcesses() const;
     QList<DesktopApp> desktopApps() const;
 

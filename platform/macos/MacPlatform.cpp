@@ -1,4 +1,5 @@
 #include "platform/macos/MacPlatform.h"
+#include "platform/macos/MacBrowserProfiles.h"
 
 #include "platform/linux/AppResources.h"
 #include "platform/linux/LinuxDriveHealth.h"
@@ -56,6 +57,7 @@ std::unique_ptr<Platform> makeMacPlatform(const QString& sysroot)
     p->setSystemSwitches(std::make_unique<MacSystemSwitches>(*p, std::make_unique<LinuxSystemSwitches>(*p)));
     p->setAppInventory(std::make_unique<MacAppInventory>(*p));
     p->setLoginItems(makeMacLoginItems());
+    p->setBrowserProfiles(std::make_unique<MacBrowserProfiles>(*p));
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
     return p;
 }

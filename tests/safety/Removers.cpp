@@ -12,6 +12,7 @@
 #include "platform/linux/LinuxJunkCleanup.h"
 #include "tests/exec/FakeAuthorization.h"
 #include "tests/support/FakePlatform.h"
+#include "tools/browser/BrowserCatalogue.h"
 #include "tools/largefiles/TreeItemRemoval.h"
 #include "tools/shredder/RemoveFileAndFolder.h"
 #include "tools/uninstall/UninstallRemover.h"
@@ -318,6 +319,12 @@ const std::vector<RemoverRow>& removers()
         {"UninstallRelatedFiles",
          [] {
              return std::make_unique<Uninstall>();
+         }},
+        {"BrowserCleaner",
+         [] {
+             return std::make_unique<EachItem>([](const std::string&, const std::string& item) {
+                 return BrowserCatalogue::deleteFileWithPath(qbytes(item));
+             });
          }},
         {"AdminRemoveHelper",
          [] {

@@ -1,5 +1,7 @@
 #include "tests/support/FakePlatform.h"
 
+#include "platform/linux/LinuxBrowserProfiles.h"
+
 #include "platform/linux/AppResources.h"
 #include "platform/linux/LinuxPaths.h"
 #include "tests/support/FakeFileSystems.h"
@@ -64,6 +66,7 @@ Installed installPlatform(const QString& resourceDir)
     p->setFileSystems(std::make_unique<FakeFileSystems>());
     p->setAppInventory(std::move(inventory));
     p->setLoginItems(std::move(loginItems));
+    p->setBrowserProfiles(std::make_unique<platform::LinuxBrowserProfiles>(*p));
     platform::Platform::install(std::move(p));
     return out;
 }

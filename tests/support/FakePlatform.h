@@ -6,6 +6,8 @@
 
 #include <QMap>
 
+#include <functional>
+
 namespace fake {
 
 class SystemInfo : public platform::SystemInfo {
@@ -32,6 +34,8 @@ public:
     int forceQuitResult = 0;
     QList<QUrl> openedUrls;
     QStringList revealed;
+    QList<qint64> closedPids; // every closeApplications, in order
+    std::function<void(const QList<platform::RunningApp>&)> onClose; // e.g. the real closing
 
     QList<platform::RunningApp> runningApplications() const override { return apps; }
     QList<platform::RunningApp> launchedApplications() const override { return launched; }
@@ -39,6 +43,13 @@ public:
     {
         forceQuitPids.append(app.pid);
         return forceQuitResult;
+    }
+    void closeApplications(const QList<platform::RunningApp>& list) override
+    {
+        for (const platform::RunningApp& app : list)
+            closedPids.append(app.pid);
+        if (onClose)
+            onClose(list);
     }
     bool openUrl(const QUrl& url) override
     {
