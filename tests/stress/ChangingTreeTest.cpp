@@ -119,12 +119,13 @@ TEST(ChangingTree, TheSizeTreeShowsWhatItSawAndEveryFolderAddsUp)
     EXPECT_GE(nodes.root()->size(), 2000u + 10 + 10 + 700 + 50);
 }
 
-// Same-size pairs; the second of each is changed just before one of its reads.
+// Same-size pairs; the second of each is changed just before one of its reads. The files are larger
+// than what the search reads at once, so each is read twice: first kilobyte, then whole content.
 TEST(ChangingTree, TheDuplicateSearchNeverGroupsFilesThatDiffer)
 {
     QTemporaryDir dir;
     const QByteArray root = QFile::encodeName(dir.path());
-    const QByteArray content = QByteArray(3000, 'x') + "tail";
+    const QByteArray content = QByteArray(200'000, 'x') + "tail";
     for (const char* name : {"same1", "same2", "edit1", "edit2", "grow1", "grow2", "shrink1", "shrink2",
                              "vanish1", "vanish2", "replace1", "replace2"})
         writeFile(root + '/' + name, content);
@@ -147,7 +148,7 @@ TEST(ChangingTree, TheDuplicateSearchNeverGroupsFilesThatDiffer)
         } else if (name == "vanish2" && read == 1) {
             ::unlink(path.constData());
         } else if (name == "replace2" && read == 1) {
-            writeFile(path + ".new", QByteArray(3000, 'z') + "tail");
+            writeFile(path + ".new", QByteArray(200'000, 'z') + "tail");
             ::rename((path + ".new").constData(), path.constData());
         }
     });
