@@ -438,15 +438,16 @@ TEST_F(CatalogueTest, KeysWithoutRules)
         "</dict></plist>";
     TestEnv::writeFile(resource, plist);
     for (const char* name : {"Firefox", "Opera"}) {
-        const BrowerObjPtr node = category(browser(QString::fromLatin1(name)), QStringLiteral("Form Values"));
+        const BrowerObjPtr parent = browser(QString::fromLatin1(name)); // a category points at its browser
+        const BrowerObjPtr node = category(parent, QStringLiteral("Form Values"));
         EXPECT_EQ(node->size, QString()) << name;
         BrowserCatalogue::cleanCategory(*node);
         EXPECT_EQ(node->size, QString());
         EXPECT_EQ(node->isSelect, 0);
         EXPECT_TRUE(QFileInfo::exists(formFile)) << name;
     }
-    const BrowerObjPtr chromeForm =
-        category(browser(QStringLiteral("Google Chrome")), QStringLiteral("Form Values"));
+    const BrowerObjPtr chrome = browser(QStringLiteral("Google Chrome"));
+    const BrowerObjPtr chromeForm = category(chrome, QStringLiteral("Form Values"));
     EXPECT_EQ(chromeForm->size, QStringLiteral("30 byte"));
     BrowserCatalogue::cleanCategory(*chromeForm);
     EXPECT_FALSE(QFileInfo::exists(formFile)) << "Chrome measures and removes it as a path";
