@@ -5,10 +5,10 @@
 
 #include "base/Log.h"
 #include "cli/CliCommand.h"
+#include "cli/SyslogOnly.h"
 #include "cli/JsonWriter.h"
 #include "tools/browser/BrowserCatalogue.h"
 
-#include <syslog.h>
 
 namespace {
 
@@ -88,13 +88,9 @@ int runBrowsers(const QStringList& args)
         return cliUsageError(browsersCommand(),
                              QStringLiteral("browsers: --clean needs a browser and a category key"));
 
-    // Databases that cannot be read are part of the answer ("0项"): their log lines go to the
-    // system log only, so standard error says nothing but what went wrong with the command.
-    const Log::Sink previous = Log::setSink(
-        [](const QString& line) { syslog(LOG_USER | LOG_NOTICE, "%s", line.toUtf8().constData()); });
-    const int status = browsersRun(asJson, clean, keys);
-    Log::setSink(previous);
-    return status;
+    // Databases that cannot be read are part of the answer ("0项"): their log lines are not errors.
+    const SyslogOnly quiet;
+    return browsersRun(asJson, clean, keys);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // inventory order within each group.
 
 #include "cli/CliCommand.h"
+#include "cli/SyslogOnly.h"
 #include "cli/JsonWriter.h"
 #include "tools/disk/CVolumeMgr.h"
 #include "tools/disk/VolumeObj.h"
@@ -68,6 +69,7 @@ int runDisks(const QStringList& args)
         else
             return cliUsageError(disksCommand(), QStringLiteral("disks: unexpected argument %1").arg(a));
     }
+    const SyslogOnly quiet; // the inventory's log lines are not the command's output
     const std::optional<QList<QVariantMap>> infos = CVolumeMgr().enumDiskVolumesInfo();
     if (!infos) {
         std::fprintf(stderr, "brindle: disks: diskutil gave no list of disks\n");

@@ -183,19 +183,21 @@ std::optional<DiskCatalog> VolumeOperations::catalog()
     }
     // Without udev's database (containers, minimal systems) lsblk knows no file systems: they are
     // probed, and the mount table tells what is mounted. With it, what lsblk lacks is not there.
+    if (QFileInfo::exists(QStringLiteral("/run/udev/data")))
+        return c;
     QStringList unknown;
-    if (!QFileInfo::exists(QStringLiteral("/run/udev/data")))
-        for (const QString& path : c->unprobedPaths())
-            if (canOpen(path))
-                unknown.append(path);
+    for (const QString& path : c->unprobedPaths())
+        if (canOpen(path))
+            unknown.append(path);
     if (!unknown.isEmpty()) {
         // blkid's exit status tells only whether every device had something; its output is enough.
         const ToolRunner::Result probed = ToolRunner::run(
             QStringLiteral("blkid"),
             QStringList{QStringLiteral("-p"), QStringLiteral("-o"), QStringLiteral("export")} + unknown);
         c->addProbedFileSystems(probed.output);
-        c->addMountedTypes(mountedTypes());
     }
+    // Also for devices that cannot be read (a container's own disk): the mount table still knows.
+    c->addMountedTypes(mountedTypes());
     return c;
 }
 

@@ -8,12 +8,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -400,3 +402,32 @@ TEST_F(DiskutilCommand, ReportsTheToolsOwnMessageWhenItFails)
 }
 
 } // namespace
+
+// Without udev's database, a disk the helper may not read (a container's own disk) still gets the
+// type of what is mounted from it, from the mount table: unread, "/" would have no file system and
+// the inventory would drop the system volume.
+TEST(DiskutilInfo, AnUnreadableMountedDiskTakesItsTypeFromTheMountTable)
+{
+    struct stat st {};
+    const int fd = ::open("/dev/vda", O_RDONLY | O_CLOEXEC);
+    const bool readable = fd >= 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (QFileInfo::exists("/run/udev/data") || ::stat("/dev/vda", &st) != 0 || !S_ISBLK(st.st_mode) ||
+        st.st_rdev != makedev(254, 0) || readable)
+        GTEST_SKIP() << "needs the recorded machine: /dev/vda (254:0) mounted at / and not readable, no udev";
+    QString rootType;
+    QFile mounts("/proc/self/mountinfo");
+    ASSERT_TRUE(mounts.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : mounts.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype dash = fields.indexOf("-");
+        if (fields.size() > 4 && fields[4] == "/" && dash > 0 && dash + 1 < fields.size())
+            rootType = QString::fromUtf8(fields[dash + 1]);
+    }
+    FakeTools tools;
+    const DiskutilRun r = tools.run({"info", "-plist", "vda"}, diskFixture("virtio-vm.json"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QVariantMap info = PlistFile::parse(r.out).value_or(QVariant()).toMap();
+    EXPECT_EQ(info.value("FilesystemName").toString(), rootType);
+}
