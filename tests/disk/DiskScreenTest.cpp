@@ -114,8 +114,9 @@ protected:
     {
         QSignalSpy done(controller.get(), &DiskViewController::operationFinished);
         action();
-        if (done.isEmpty())
+        if (done.isEmpty()) {
             ASSERT_TRUE(done.wait(20000));
+        }
     }
 
     // A refresh that is allowed to run now, and its end.
@@ -467,8 +468,9 @@ TEST_F(DiskScreenTest, EjectMountAndUnmount)
         controller->mountAction();
         while (done.size() < 2)
             ASSERT_TRUE(done.wait(20000));
-        if (published.isEmpty())
+        if (published.isEmpty()) {
             ASSERT_TRUE(published.wait(20000)) << "an operation's own refresh always runs";
+        }
     }
     QStringList verbs;
     for (const QStringList& c : fixture.calls()) {
@@ -481,8 +483,9 @@ TEST_F(DiskScreenTest, EjectMountAndUnmount)
     // A record without a disk UUID cannot be ejected.
     fixture.clearCalls();
     QSignalSpy published(controller.get(), &DiskViewController::volumesUpdated);
-    if (controller->isScan())
+    if (controller->isScan()) {
         ASSERT_TRUE(published.wait(20000));
+    }
     select("SPARE");
     controller->ejectAction();
     EXPECT_TRUE(fixture.calls("eject").isEmpty());

@@ -307,8 +307,9 @@ TEST_P(ShredTraps, NothingOutsideTheChosenFolderChangesAndTheReportIsTrue)
         EXPECT_EQ(checksumOutside(tmp, chosen), before) << "something outside the chosen folder changed";
         EXPECT_EQ(reportedErased, fixture.erased);
         EXPECT_EQ(!exists(chosen), fixture.chosenGone);
-        if (reportedErased)
+        if (reportedErased) {
             EXPECT_FALSE(exists(chosen)) << "reported erased, but it is still there";
+        }
     }
     // What is left (a deep tree too) goes through the link-safe removal, mounts gone first.
     platform::SafeTree::removeTree(chosen.toStdString());

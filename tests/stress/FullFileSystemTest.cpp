@@ -52,8 +52,9 @@ protected:
     }
     void TearDown() override
     {
-        if (m_mounted)
+        if (m_mounted) {
             EXPECT_EQ(umount2(m_mount.constData(), MNT_DETACH), 0) << std::strerror(errno);
+        }
     }
     void expectUntouched()
     {
@@ -72,8 +73,9 @@ TEST_F(FullFileSystem, AShredReportsWhatItDid)
     const CliRun run = brindle({"shred", "--level", "1", m_mount + "/secret", m_mount + "/tree"}, m_mount);
     const bool gone = sizeOf(m_mount + "/secret") < 0 && sizeOf(m_mount + "/tree") < 0;
     EXPECT_EQ(run.exitCode == 0, gone) << run.out.constData() << run.err.constData();
-    if (!gone)
+    if (!gone) {
         EXPECT_FALSE(run.err.isEmpty()) << "a failure without a reason";
+    }
     for (const QByteArray& path : {m_mount + "/secret", m_mount + "/tree"}) {
         const bool reportedErased = run.out.contains("Erased\t" + path + '\n');
         EXPECT_EQ(reportedErased, sizeOf(path) < 0) << path.constData();
