@@ -17,12 +17,12 @@ const QList<CliCommand>& cliCommands()
 {
     // Commands are added here as the tools gain a command-line face.
     static const QList<CliCommand> commands = {
-        {"junk", "junk [--json] [-0]", "scan the five junk categories and list their items", runJunk},
+        {"junk", "junk [--disk-usage] [--json] [-0]", "scan the five junk categories and list their items", runJunk},
         {"stats", "stats [--json]", "one sample of CPU load, memory use and battery", runStats},
         {"smart", "smart [NAME] [--json]", "temperature, power-on hours and power cycles of a drive (disk0)", runSmart},
-        {"duplicates", "duplicates DIR [--no-hidden] [--system] [--json | -0]",
+        {"duplicates", "duplicates DIR [--no-hidden] [--system] [--disk-usage] [--json | -0]",
          "groups of identical files and bundles", runDuplicates},
-        {"sizes", "sizes DIR [--top N] [--depth D] [--threads T] [--json] [-0]",
+        {"sizes", "sizes DIR [--top N] [--depth D] [--threads T] [--disk-usage] [--json] [-0]",
          "the size tree of a folder, largest first", runSizes},
         {"toggles", "toggles [NAME on|off] [--json]", "the quick-action switches: list them, or set one", runToggles},
         {"apps", "apps [--segment apps|widgets|plugins] [--json]", "installed applications, widgets or plug-ins", runApps},

@@ -1,8 +1,10 @@
-// brindle duplicates DIR [--no-hidden] [--system] [--json | -0]
+// brindle duplicates DIR [--no-hidden] [--system] [--disk-usage] [--json | -0]
 //
 // Runs the duplicate finder on DIR (every non-empty file is a candidate, hidden ones too, as on
 // the screen) and prints its groups in the order of the results screen: bundle groups, then file
-// groups, each copy's absolute path as the file system's bytes.
+// groups, each copy's absolute path as the file system's bytes. --disk-usage gives the group sizes
+// as the disk space their copies take (a copy with other links counts nothing: removing it frees
+// nothing).
 
 #include "base/Log.h"
 #include "cli/CliArguments.h"
@@ -24,8 +26,8 @@ const CliCommand& command()
     for (const CliCommand& c : cliCommands())
         if (QLatin1String(c.name) == QLatin1String("duplicates"))
             return c;
-    static const CliCommand fallback{"duplicates", "duplicates DIR [--no-hidden] [--system] [--json | -0]",
-                                     "", nullptr};
+    static const CliCommand fallback{
+        "duplicates", "duplicates DIR [--no-hidden] [--system] [--disk-usage] [--json | -0]", "", nullptr};
     return fallback;
 }
 
@@ -39,6 +41,7 @@ int runDuplicates(const QStringList& args)
     bool system = false;
     bool json = false;
     bool nul = false;
+    SizeMeasure measure = SizeMeasure::Logical;
     QByteArray dir;
     QString dirArgument;
     bool haveDir = false;
@@ -52,6 +55,8 @@ int runDuplicates(const QStringList& args)
             system = true;
         else if (a == QLatin1String("--json"))
             json = true;
+        else if (a == QLatin1String("--disk-usage"))
+            measure = SizeMeasure::Disk;
         else if (a == QLatin1String("-0") || a == QLatin1String("--null"))
             nul = true;
         else if (a.startsWith(QLatin1Char('-')) && a != QLatin1String("-"))
@@ -113,9 +118,9 @@ int runDuplicates(const QStringList& args)
                 .key("name")
                 .value(name)
                 .key("bytes")
-                .value(quint64(g->fileSize))
+                .value(quint64(g->size(measure)))
                 .key("size")
-                .value(CommUti::convertVolSpace(g->fileSize))
+                .value(CommUti::convertVolSpace(g->size(measure)))
                 .key("paths")
                 .beginArray();
             for (const TreeNode::Ptr& leaf : leaves)

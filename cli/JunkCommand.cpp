@@ -1,5 +1,6 @@
-// brindle junk [--json] [-0]: runs the junk scan and prints the five categories in order with their
-// items. The scan only reads. -0 ends each line with a NUL instead of a newline.
+// brindle junk [--disk-usage] [--json] [-0]: runs the junk scan and prints the five categories in
+// order with their items. The scan only reads. -0 ends each line with a NUL instead of a newline;
+// --disk-usage gives the space taken on the disk instead of the data size.
 
 #include "cli/CliCommand.h"
 #include "cli/JsonWriter.h"
@@ -21,7 +22,7 @@ QByteArray titleBytes(const TCTreeNode& item)
     return item.nativePath.mid(item.nativePath.lastIndexOf('/') + 1); // the exact name
 }
 
-QByteArray json(const QList<TCTreeNodePtr>& categories)
+QByteArray json(const QList<TCTreeNodePtr>& categories, SizeMeasure measure)
 {
     JsonWriter w;
     w.beginObject().key("categories").beginArray();
@@ -32,14 +33,14 @@ QByteArray json(const QList<TCTreeNodePtr>& categories)
         w.key("title").value(c.title);
         w.key("subTitle").value(c.subTitle);
         w.key("size").value(c.size);
-        w.key("bytes").value(c.byte);
+        w.key("bytes").value(c.bytes(measure));
         w.key("items").beginArray();
         for (const TCTreeNodePtr& item : c.detailChildren) {
             w.beginObject();
             w.key("path").value(item->nativePath);
             w.key("title").value(titleBytes(*item));
             w.key("size").value(item->size);
-            w.key("bytes").value(item->byte);
+            w.key("bytes").value(item->bytes(measure));
             w.key("selected").value(item->selectState == 1);
             w.endObject();
         }
@@ -51,12 +52,12 @@ QByteArray json(const QList<TCTreeNodePtr>& categories)
 }
 
 // One block per category: a heading line, then one line per item, paths as their exact bytes.
-QByteArray text(const QList<TCTreeNodePtr>& categories, char end)
+QByteArray text(const QList<TCTreeNodePtr>& categories, SizeMeasure measure, char end)
 {
     QByteArray out;
     for (const TCTreeNodePtr& c : categories) {
-        out += c->title.toUtf8() + "  " + c->size.toUtf8() + " (" + QByteArray::number(c->byte) + " bytes, " +
-               QByteArray::number(c->detailChildren.size()) + " items)" + end;
+        out += c->title.toUtf8() + "  " + c->size.toUtf8() + " (" + QByteArray::number(c->bytes(measure)) +
+               " bytes, " + QByteArray::number(c->detailChildren.size()) + " items)" + end;
         for (const TCTreeNodePtr& item : c->detailChildren) {
             out += "  " + (item->selectState == 1 ? QByteArray("[x] ") : QByteArray("[ ] ")) +
                    item->size.toUtf8().rightJustified(12) + "  " + item->nativePath + end;
@@ -71,9 +72,12 @@ int runJunk(const QStringList& args)
 {
     bool asJson = false;
     bool nul = false;
+    SizeMeasure measure = SizeMeasure::Logical;
     for (const QString& a : args) {
         if (a == QLatin1String("--json"))
             asJson = true;
+        else if (a == QLatin1String("--disk-usage"))
+            measure = SizeMeasure::Disk;
         else if (a == QLatin1String("-0") || a == QLatin1String("--null"))
             nul = true;
         else
@@ -82,6 +86,8 @@ int runJunk(const QStringList& args)
     if (asJson && nul)
         return cliUsageError(junkCommand(), QStringLiteral("junk: --json and -0 exclude each other"));
     const QList<TCTreeNodePtr> categories = FastCleanScanFile::shareInstall().beginScan();
-    cliWrite(asJson ? json(categories) : text(categories, nul ? '\0' : '\n'));
+    if (measure != SizeMeasure::Logical)
+        FastCleanScanFile::showSizes(categories, measure);
+    cliWrite(asJson ? json(categories, measure) : text(categories, measure, nul ? '\0' : '\n'));
     return 0;
 }

@@ -1,8 +1,9 @@
-// brindle sizes DIR [--top N] [--depth D] [--threads T] [--json] [-0]
+// brindle sizes DIR [--top N] [--depth D] [--threads T] [--disk-usage] [--json] [-0]
 //
 // Scans DIR with the large-file finder's engine and prints the N largest entries of each level
 // down to depth D (default: 10 entries, depth 1), every level in the outline's order. With --json
 // and neither --top nor --depth, the whole tree. -0 ends each line with a NUL instead of a newline.
+// --disk-usage sizes and orders by the space taken on the disk instead of the data size.
 
 #include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
@@ -106,9 +107,9 @@ void writeText(QByteArray& out, SizeTexts& texts, const FileNode* folder, const 
     for (int row = 0; row < shown; ++row) {
         const FileNode* node = folder->child(row);
         out.append(level * 2, ' ');
-        out += texts.text(node->size());
+        out += texts.text(node->measuredSize());
         out += "  ";
-        appendRightJustified(out, node->size(), 13);
+        appendRightJustified(out, node->measuredSize(), 13);
         out += "  ";
         const qsizetype pathStart = out.size();
         if (folder->isRoot()) {
@@ -144,7 +145,7 @@ void writeJson(JsonWriter& json, const FileNode* folder, int level, int top, int
         json.beginObject();
         const QByteArray name = node->nameView();
         json.key("name").value(name.constData(), name.size());
-        json.key("bytes").value(quint64(node->size()));
+        json.key("bytes").value(quint64(node->measuredSize()));
         json.key("dir").value(node->isDirectory());
         if (node->isDirectory() && level + 1 < depth)
             writeJson(json, node, level + 1, top, depth);
@@ -164,6 +165,7 @@ int runSizes(const QStringList& args)
     QString dir;
     bool json = false;
     bool nul = false;
+    bool diskUsage = false;
     int top = -1;
     int depth = -1;
     int threads = 0;
@@ -174,6 +176,8 @@ int runSizes(const QStringList& args)
             json = true;
         } else if (a == QLatin1String("-0") || a == QLatin1String("--null")) {
             nul = true;
+        } else if (a == QLatin1String("--disk-usage")) {
+            diskUsage = true;
         } else if (a == QLatin1String("--top")) {
             if (!readCount(args, i, 1, INT_MAX, &top, &error))
                 return cliUsageError(command(), error);
@@ -209,6 +213,8 @@ int runSizes(const QStringList& args)
         depth = whole ? INT_MAX : 1;
 
     RootNodeArr tree;
+    if (diskUsage)
+        tree.setMeasure(SizeMeasure::Disk);
     EumeRoot scan;
     if (threads == 1) {
         scan.scanHere(&tree, path);
@@ -224,14 +230,14 @@ int runSizes(const QStringList& args)
         writer.reserve(2 * kFlushAt);
         writer.beginObject();
         writer.key("path").value(tree.rootPath());
-        writer.key("bytes").value(quint64(root->size()));
+        writer.key("bytes").value(quint64(root->measuredSize()));
         writeJson(writer, root, 0, top, depth);
         writer.endObject();
         cliWrite(writer.data() + '\n');
     } else {
         const char end = nul ? '\0' : '\n';
-        QByteArray out = CommUti::convertVolSpace(root->size()).toUtf8() + "  " +
-                         QByteArray::number(root->size()) + " bytes  " + tree.rootPath() + end;
+        QByteArray out = CommUti::convertVolSpace(root->measuredSize()).toUtf8() + "  " +
+                         QByteArray::number(root->measuredSize()) + " bytes  " + tree.rootPath() + end;
         out.reserve(2 * kFlushAt);
         SizeTexts texts;
         writeText(out, texts, root, QByteArray(), 0, top, depth, end);

@@ -1,6 +1,7 @@
 #include "base/TreeSize.h"
-#include "common/CommUti.h"
 #include "base/Log.h"
+#include "common/CommUti.h"
+#include "tests/support/DiskUsageTree.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/Unprivileged.h"
 
@@ -101,6 +102,45 @@ TEST_F(TreeSizeTest, AStopRequestEndsTheWalk)
 {
     std::atomic<bool> stop{true};
     EXPECT_EQ(TreeSize::measure(QFile::encodeName(root), &stop).bytes, 0u);
+}
+
+TEST(TreeSizeDiskUsage, CountsAllocatedBlocksAndEachLinkedFileOnce)
+{
+    QTemporaryDir dir;
+    const DiskUsageTree tree(dir.path() + "/tree");
+    if (!tree.isMeaningful())
+        GTEST_SKIP() << "the temporary folder's file system allocates no sparse files";
+    const TreeSize::Result r = TreeSize::measure(QFile::encodeName(tree.root));
+    EXPECT_EQ(r.bytes, tree.logicalBytes());
+    EXPECT_EQ(r.diskBytes, tree.diskBytes());
+    EXPECT_EQ(r.size(SizeMeasure::Disk), r.diskBytes);
+    EXPECT_LT(r.diskBytes, r.bytes / 1000);
+
+    const TreeSize::Result small = TreeSize::measure(QFile::encodeName(tree.small));
+    EXPECT_EQ(small.bytes, 10u);
+    EXPECT_EQ(small.diskBytes, TestEnv::diskBytes(tree.small)) << "a small file takes a whole block";
+}
+
+TEST(TreeSizeDiskUsage, MeasurementsSharingALinkRecordCountALinkedFileOnce)
+{
+    QTemporaryDir dir;
+    const DiskUsageTree tree(dir.path());
+    const quint64 blocks = TestEnv::diskBytes(tree.linked);
+    ASSERT_GT(blocks, 0u);
+    // Apart, each folder holds the whole file.
+    EXPECT_EQ(TreeSize::measure(QFile::encodeName(tree.root + "/a")).diskBytes, blocks);
+    EXPECT_EQ(TreeSize::measure(QFile::encodeName(tree.root + "/b")).diskBytes, blocks);
+    // Together, the second name adds nothing; the data size counts both.
+    TreeSize::LinkedFiles seen;
+    EXPECT_EQ(TreeSize::measure(QFile::encodeName(tree.root + "/a"), nullptr, &seen).diskBytes, blocks);
+    const TreeSize::Result second =
+        TreeSize::measure(QFile::encodeName(tree.root + "/b/same"), nullptr, &seen);
+    EXPECT_EQ(second.diskBytes, 0u);
+    EXPECT_EQ(second.bytes, quint64(DiskUsageTree::kLinkedSize));
+    // Records merged later tell what was counted twice.
+    TreeSize::LinkedFiles other;
+    TreeSize::measure(QFile::encodeName(tree.root + "/b"), nullptr, &other);
+    EXPECT_EQ(seen.absorb(other), blocks);
 }
 
 } // namespace

@@ -160,3 +160,32 @@ TEST(DuplicatesCommand, JsonKeepsEveryByteOfANameAndExitStatusesFollowTheResult)
     EXPECT_EQ(brindle({"--nope", none.path()}).status, 2);
     EXPECT_EQ(brindle({}).status, 2);
 }
+
+// In disk usage a group frees the blocks of its copies, except a copy whose file keeps another name
+// (here outside the searched folder): removing it frees nothing.
+TEST(DuplicatesCommand, DiskUsageCountsACopyWithAnotherNameAsFreeingNothing)
+{
+    QTemporaryDir dir;
+    const QByteArray content(10000, 'c');
+    const QString one = TestEnv::writeFile(dir.path() + "/s/a/one", content);
+    const QString two = TestEnv::writeFile(dir.path() + "/s/b/two", content);
+    const QString three = TestEnv::writeFile(dir.path() + "/s/c/three", content);
+    ASSERT_TRUE(TestEnv::hardLink(three, dir.path() + "/outside/kept"));
+    struct Case {
+        QStringList options;
+        quint64 bytes;
+    } cases[] = {
+        {{}, 3 * 10000},
+        {{"--disk-usage"}, TestEnv::diskBytes(one) + TestEnv::diskBytes(two)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        const CliRun r = brindle(QStringList{dir.path() + "/s", "--json"} + c.options);
+        ASSERT_EQ(r.status, 0) << r.err.constData();
+        const QJsonArray groups = QJsonDocument::fromJson(r.out).object()["groups"].toArray();
+        ASSERT_EQ(groups.size(), 1) << r.out.constData();
+        const QJsonObject g = groups[0].toObject();
+        EXPECT_EQ(g["paths"].toArray().size(), 3);
+        EXPECT_EQ(quint64(g["bytes"].toInteger()), c.bytes);
+    }
+}

@@ -2,9 +2,13 @@
 
 #include "DupFixture.h"
 
+#include "common/CommUti.h"
+#include "tests/support/TestEnv.h"
+#include "tools/duplicates/DuplicateOutlineModel.h"
 #include "tools/duplicates/DuplicateViewController.h"
 #include "tools/duplicates/SameFileDeleteViewController.h"
 #include "widgets/SelectAllButton.h"
+#include "widgets/SizeMeasureSwitch.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -126,6 +130,35 @@ TEST_F(ScreenTest, GroupClickChecksAllButTheLastCopyAndTheLastCopyNeedsAQuestion
     EXPECT_EQ(screen->selectAllState(), State::Some);
     screen->setAllSelectOrNoSelect(false);
     EXPECT_TRUE(screen->allSelectNumArr().isEmpty());
+}
+
+// Disk usage: the size column, the category tool tips and the removal summary tell the space the
+// copies free; a copy whose file keeps another name frees nothing.
+TEST_F(ScreenTest, TheSizeSwitchShowsTheDiskSpaceTheCopiesFree)
+{
+    const QByteArray content(10000, 'c');
+    const QString one = put(root(), "s/a/one.txt", content);
+    const QString two = put(root(), "s/b/two.txt", content);
+    ASSERT_TRUE(TestEnv::hardLink(two, root() + "/elsewhere/kept.txt"));
+    search(root() + "/s");
+    ASSERT_EQ(screen->treeData()->numberOfChildren(), 1);
+    const TreeNode::Ptr group = screen->treeData()->firstChild();
+    const QModelIndex groupRow = screen->model()->indexOf(group.get(), DuplicateOutlineModel::FileSize);
+    EXPECT_EQ(groupRow.data().toString(), CommUti::convertVolSpace(20000));
+    screen->clickCheckbox(group);
+    const QString logicalSummary = screen->removalSummary();
+
+    QTest::mouseClick(screen->measureSwitch()->button(SizeMeasure::Disk), Qt::LeftButton);
+    const quint64 freed = TestEnv::diskBytes(one);
+    EXPECT_EQ(groupRow.data().toString(), CommUti::convertVolSpace(freed));
+    EXPECT_EQ(screen->detailView()->findChild<QPushButton*>("segment0")->toolTip(),
+              CommUti::convertVolSpace(freed));
+    EXPECT_NE(screen->removalSummary(), logicalSummary);
+
+    // Back to the data size, also for the tests that follow in this binary (the choice is kept).
+    QTest::mouseClick(screen->measureSwitch()->button(SizeMeasure::Logical), Qt::LeftButton);
+    EXPECT_EQ(groupRow.data().toString(), CommUti::convertVolSpace(20000));
+    EXPECT_EQ(screen->removalSummary(), logicalSummary);
 }
 
 TEST_F(ScreenTest, GroupsArePlacedByTheirLowerCasedExtension)

@@ -14,6 +14,7 @@
 #include "widgets/ImageButton.h"
 #include "widgets/LoadingView.h"
 #include "widgets/SelectAllButton.h"
+#include "widgets/SizeMeasureSwitch.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -169,6 +170,38 @@ TEST_F(JunkCleanScreenTest, ResultsShowFiveRowsWithTheFirstThreeTickedAndTheirSu
     EXPECT_TRUE(controller->totalSizeLabel->text().contains("#4ebb47"));
     EXPECT_TRUE(controller->totalSizeLabel->text().contains("font-size:20px"));
     EXPECT_TRUE(controller->cleanBut->isEnabled());
+}
+
+// Disk usage shows in the rows, the item list and the header total, and is remembered; the data
+// size gives the scan's texts back.
+TEST_F(JunkCleanScreenTest, TheSizeSwitchShowsDiskUsageInRowsListAndHeader)
+{
+    scan();
+    const QString systemText = row(0)->sizeLabel->text();
+    const qint64 header = headerSize();
+    QTest::mouseClick(controller->measureSwitch->button(SizeMeasure::Disk), Qt::LeftButton);
+    EXPECT_EQ(fakes.defaults->values.value("Junk/SizeMeasure").toString(), "disk");
+    const quint64 log = TestEnv::diskBytes(tree.system + "/old.log.1");
+    const quint64 system = log + TestEnv::diskBytes(tree.system + "/crash/core dump 'x'");
+    EXPECT_EQ(row(0)->sizeLabel->text(), CommUti::convertVolSpace(system));
+    // The header sums the selected items' texts, as it does for the data size.
+    qint64 selected = 0;
+    for (int j = 0; j <= 2; ++j)
+        for (const TCTreeNodePtr& item : controller->allTypeArr().at(j)->detailChildren)
+            selected += qint64(CommUti::volSpaceFromString(item->size));
+    EXPECT_EQ(controller->totalSize(), selected);
+    EXPECT_EQ(headerSize(), qint64(CommUti::volSpaceFromString(CommUti::convertVolSpace(quint64(selected)))));
+    EXPECT_NE(headerSize(), header);
+    controller->detailButtonAction(0);
+    const QStringList listed{
+        controller->subDetailModel->index(0, FastCleanItemModel::Size).data().toString(),
+        controller->subDetailModel->index(1, FastCleanItemModel::Size).data().toString()};
+    EXPECT_TRUE(listed.contains(CommUti::convertVolSpace(log))) << listed.join(' ').toStdString();
+    controller->backToDetailButtonAction();
+
+    QTest::mouseClick(controller->measureSwitch->button(SizeMeasure::Logical), Qt::LeftButton);
+    EXPECT_EQ(row(0)->sizeLabel->text(), systemText);
+    EXPECT_EQ(headerSize(), header);
 }
 
 TEST_F(JunkCleanScreenTest, APartlyTickedCategoryClickSelectsAllThenNone)

@@ -1,7 +1,10 @@
 // brindle junk: the JSON that scripts rely on, and a bad argument.
 
+#include "common/CommUti.h"
 #include "tests/junk/MacJunkFixture.h"
+#include "tests/support/TestEnv.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -68,13 +71,46 @@ TEST(JunkCommandTest, JsonListsTheFiveCategoriesWithExactBytes)
     EXPECT_TRUE(run.out.contains("Library/Caches/\\udcff\\udcfe.bin\"")) << run.out.constData();
 }
 
+TEST(JunkCommandTest, DiskUsageGivesTheBlocksOfEachItem)
+{
+    QTemporaryDir dir;
+    const MacJunkFixture fixture(dir.path());
+    const QString log = fixture.home + "/Library/Logs/app.log"; // 100 bytes in a whole block
+    const quint64 blocks = TestEnv::diskBytes(log);
+    ASSERT_GT(blocks, 100u);
+    const CliRun run =
+        brindle({"--platform", "macos", "--sysroot", dir.path(), "junk", "--disk-usage", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    const QJsonObject system =
+        QJsonDocument::fromJson(run.out).object()["categories"].toArray()[0].toObject();
+    qint64 sum = 0;
+    bool found = false;
+    for (const QJsonValue& v : system["items"].toArray()) {
+        const QJsonObject item = v.toObject();
+        sum += item["bytes"].toInteger();
+        if (item["path"].toString() == log) {
+            found = true;
+            EXPECT_EQ(quint64(item["bytes"].toInteger()), blocks);
+            EXPECT_EQ(item["size"].toString(), CommUti::convertVolSpace(blocks));
+        }
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(system["bytes"].toInteger(), sum);
+    EXPECT_EQ(system["size"].toString(), CommUti::convertVolSpace(quint64(sum)));
+
+    const CliRun text = brindle({"--platform", "macos", "--sysroot", dir.path(), "junk", "--disk-usage"});
+    EXPECT_TRUE(text.out.contains(CommUti::convertVolSpace(blocks).toUtf8().rightJustified(12) + "  " +
+                                  QFile::encodeName(log)))
+        << text.out.constData();
+}
+
 TEST(JunkCommandTest, BadArgumentGivesOneUsageLineAndStatus2)
 {
     const CliRun run = brindle({"junk", "--bogus"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_TRUE(run.err.contains("usage: brindle")) << run.err.constData();
-    EXPECT_TRUE(run.err.contains("junk [--json]"));
+    EXPECT_TRUE(run.err.contains("junk [--disk-usage] [--json]"));
 }
 
 } // namespace

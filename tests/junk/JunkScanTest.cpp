@@ -111,6 +111,61 @@ TEST_F(JunkScanTest, FiveCategoriesInOrderWithTheirItemsEachCountedOnce)
     EXPECT_EQ(snapshot(m_dir.path()), before);
 }
 
+// The disk usage of items: allocated blocks (a sparse image takes little, a small log a whole
+// block), and a file with two names in two categories counted once in the scan, with the item found
+// first; the data size counts every name.
+TEST_F(JunkScanTest, DiskUsageCountsBlocksAndAFileWithTwoNamesOnce)
+{
+    const MacJunkFixture fixture(m_dir.path());
+    const QString image =
+        TestEnv::writeSparseFile(fixture.home + "/Library/Caches/disk.img", qint64(1) << 30, {0});
+    const QString blob = fixture.home + "/Library/Caches/com.example.app/blob";
+    ASSERT_TRUE(TestEnv::hardLink(blob, fixture.home + "/Library/Logs/blob-link"));
+    if (TestEnv::diskBytes(image) >= (quint64(1) << 20))
+        GTEST_SKIP() << "the temporary folder's file system allocates no sparse files";
+    FastCleanScanFile scanner;
+    const QList<TCTreeNodePtr> result = scanner.beginScan();
+    ASSERT_EQ(result.size(), 5);
+    auto item = [&](int category, const QString& path) -> TCTreeNodePtr {
+        for (const TCTreeNodePtr& i : result[category]->detailChildren)
+            if (i->path == path)
+                return i;
+        ADD_FAILURE() << path.toStdString();
+        return std::make_shared<TCTreeNode>();
+    };
+    const quint64 blobBlocks = TestEnv::diskBytes(blob);
+    struct Case {
+        int category;
+        QString path;
+        quint64 bytes, diskBytes;
+    } cases[] = {
+        {1, image, quint64(1) << 30, TestEnv::diskBytes(image)},
+        {0, fixture.home + "/Library/Logs/app.log", 100,
+         TestEnv::diskBytes(fixture.home + "/Library/Logs/app.log")},
+        {0, fixture.home + "/Library/Logs/blob-link", 1000, blobBlocks}, // category 0 is scanned first
+        {1, fixture.home + "/Library/Caches/com.example.app", 1000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const TCTreeNodePtr i = item(c.category, c.path);
+        EXPECT_EQ(i->byte, c.bytes);
+        EXPECT_EQ(i->diskByte, c.diskBytes);
+        EXPECT_EQ(i->size, CommUti::convertVolSpace(c.bytes)) << "the scan writes the data size";
+    }
+    for (const SizeMeasure measure : {SizeMeasure::Disk, SizeMeasure::Logical}) {
+        FastCleanScanFile::showSizes(result, measure);
+        for (const TCTreeNodePtr& c : result) {
+            quint64 total = 0;
+            for (const TCTreeNodePtr& i : c->detailChildren) {
+                EXPECT_EQ(i->size, CommUti::convertVolSpace(i->bytes(measure)));
+                total += i->bytes(measure);
+            }
+            EXPECT_EQ(c->bytes(measure), total);
+            EXPECT_EQ(c->size, CommUti::convertVolSpace(total));
+        }
+    }
+}
+
 TEST_F(JunkScanTest, NoItemEqualsOrLiesInsideAnother)
 {
     const MacJunkFixture fixture(m_dir.path());

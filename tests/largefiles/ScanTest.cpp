@@ -1,10 +1,12 @@
 // The size tree scan: order rule, live growth, progress, pause and stop, against real fixture trees.
 
+#include "tests/support/DiskUsageTree.h"
+#include "tests/support/TestEnv.h"
 #include "tools/largefiles/EumeRoot.h"
 #include "tools/largefiles/FileNode.h"
 #include "tools/largefiles/Progress.h"
 #include "tools/largefiles/RootNodeArr.h"
-#include "tests/support/TestEnv.h"
+#include "tools/largefiles/TreemapLayout.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,8 +57,9 @@ struct Scan {
     void finish() { scan.waitForFinished(); }
 };
 
-// Every level ordered largest first, every folder the sum of its children, rows consistent.
-void expectConsistent(const FileNode* folder)
+// Every level ordered largest first (in the measure the tree is ordered by), every folder the sum
+// of its children in measure, rows consistent.
+void expectConsistent(const FileNode* folder, SizeMeasure measure = SizeMeasure::Logical)
 {
     quint64 sum = 0;
     for (int i = 0; i < folder->childCount(); ++i) {
@@ -64,13 +67,13 @@ void expectConsistent(const FileNode* folder)
         EXPECT_EQ(child->row(), i);
         EXPECT_EQ(child->parentNode(), folder);
         if (i > 0) {
-            EXPECT_GE(folder->child(i - 1)->size(), child->size());
+            EXPECT_GE(folder->child(i - 1)->measuredSize(), child->measuredSize());
         }
-        sum += child->size();
-        expectConsistent(child);
+        sum += child->size(measure);
+        expectConsistent(child, measure);
     }
     if (folder->isDirectory()) {
-        EXPECT_EQ(folder->size(), sum) << folder->path().toStdString();
+        EXPECT_EQ(folder->size(measure), sum) << folder->path().toStdString();
     }
 }
 
@@ -396,6 +399,60 @@ TEST_F(ScanTest, AFileCanBeScannedOnItsOwn)
     ASSERT_EQ(s.tree.count(), 1);
     EXPECT_EQ(s.tree.at(0)->path(), file);
     EXPECT_EQ(s.tree.at(0)->size(), 42u);
+}
+
+// Sparse files, small-file slack and one file under two names: the disk usage counts allocated
+// blocks and the linked file once, whatever the number of walkers; each measure orders the tree and
+// sizes the map, and a scan made in the disk measure builds the same tree as a re-ordered one.
+TEST(ScanDiskUsage, TotalsOrderAndMapFollowTheMeasure)
+{
+    QTemporaryDir dir;
+    const DiskUsageTree fixture(dir.path());
+    if (!fixture.isMeaningful())
+        GTEST_SKIP() << "the temporary folder's file system allocates no sparse files";
+    const quint64 linkedBlocks = TestEnv::diskBytes(fixture.linked);
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        Scan s(dir.path(), threads);
+        s.finish();
+        const FileNode* root = s.tree.root();
+        EXPECT_EQ(root->size(), fixture.logicalBytes());
+        EXPECT_EQ(root->diskSize(), fixture.diskBytes());
+        expectConsistent(root);
+        expectConsistent(root, SizeMeasure::Disk);
+        const QStringList byLogical = names(root);
+        EXPECT_EQ(byLogical.first(), "sparse.img");
+        // Whichever folder the walk reached first holds the linked file's blocks.
+        quint64 linkedFolders = 0;
+        for (int i = 0; i < root->childCount(); ++i)
+            if (root->child(i)->isDirectory()) {
+                EXPECT_EQ(root->child(i)->size(), quint64(DiskUsageTree::kLinkedSize));
+                linkedFolders += root->child(i)->diskSize();
+            }
+        EXPECT_EQ(linkedFolders, linkedBlocks);
+        EXPECT_EQ(Treemap::layout(*root, QRectF(0, 0, 400, 300)).first().node->name(), "sparse.img");
+
+        s.tree.setMeasure(SizeMeasure::Disk);
+        expectConsistent(root, SizeMeasure::Disk);
+        const QStringList byDisk = names(root);
+        EXPECT_NE(byDisk.first(), "sparse.img");
+        EXPECT_EQ(root->child(0)->diskSize(), linkedBlocks);
+        EXPECT_EQ(root->child(0)->measuredSize(), linkedBlocks);
+        const QList<Treemap::Cell> map = Treemap::layout(*root, QRectF(0, 0, 400, 300));
+        EXPECT_EQ(map.first().node, root->child(0));
+        EXPECT_EQ(map.first().bytes, linkedBlocks);
+
+        if (threads == 1) {
+            RootNodeArr direct;
+            direct.setMeasure(SizeMeasure::Disk);
+            EumeRoot scan;
+            scan.scanHere(&direct, QFile::encodeName(dir.path()));
+            EXPECT_EQ(names(direct.root()), byDisk);
+            EXPECT_EQ(direct.root()->diskSize(), fixture.diskBytes());
+        }
+        s.tree.setMeasure(SizeMeasure::Logical);
+        EXPECT_EQ(names(root), byLogical);
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The large-file browser driven as a user would: live outline, pause and stop, check boxes,
 // protected rows, removal through the progress window.
 
+#include "common/CommUti.h"
+#include "tests/support/DiskUsageTree.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/TestEnv.h"
 #include "tools/largefiles/Controller.h"
@@ -12,6 +14,7 @@
 #include "tools/largefiles/ProgressWindowController.h"
 #include "tools/largefiles/TreemapView.h"
 #include "widgets/ImageLib.h"
+#include "widgets/SizeMeasureSwitch.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -370,4 +373,53 @@ TEST_F(ScreenTest, TheSizeMapFollowsTheTreeAndTheOutline)
     map->repaint();
     ASSERT_EQ(map->cells().size(), 1);
     EXPECT_EQ(map->cells()[0].node->nameBytes(), "big.iso");
+}
+
+// The size switch: the outline and the map show and order by the space taken on the disk, rows
+// keep their expansion and selection, and the next screen starts with the remembered choice.
+TEST_F(ScreenTest, TheSizeSwitchShowsDiskUsageEverywhereAndIsRemembered)
+{
+    const DiskUsageTree fixture(root);
+    if (!fixture.isMeaningful())
+        GTEST_SKIP() << "the temporary folder's file system allocates no sparse files";
+    scanToTheEnd();
+    parent.resize(900, 600);
+    screen->listView()->setGeometry(0, 0, 900, 600);
+    parent.show();
+    FileTreeModel* m = screen->model();
+    SizeMeasureSwitch* sizes = screen->measureSwitch();
+    ASSERT_NE(sizes, nullptr);
+    EXPECT_EQ(sizes->measure(), SizeMeasure::Logical);
+    EXPECT_TRUE(sizes->button(SizeMeasure::Logical)->isChecked());
+    EXPECT_EQ(m->index(0, FileTreeModel::Name).data().toString(), "sparse.img");
+    EXPECT_EQ(m->index(0, FileTreeModel::Size).data().toString(),
+              CommUti::convertVolSpace(quint64(DiskUsageTree::kSparseSize)));
+    screen->outline()->expand(rowNamed("a"));
+    screen->outline()->setCurrentIndex(rowNamed("small.txt"));
+
+    QTest::mouseClick(sizes->button(SizeMeasure::Disk), Qt::LeftButton);
+    EXPECT_EQ(sizes->measure(), SizeMeasure::Disk);
+    EXPECT_EQ(platform.defaults->values.value("LargeFiles/SizeMeasure").toString(), "disk");
+    EXPECT_NE(m->index(0, FileTreeModel::Name).data().toString(), "sparse.img");
+    EXPECT_EQ(m->data(rowNamed("sparse.img").siblingAtColumn(FileTreeModel::Size)).toString(),
+              CommUti::convertVolSpace(TestEnv::diskBytes(fixture.sparse)));
+    EXPECT_EQ(m->data(rowNamed("small.txt").siblingAtColumn(FileTreeModel::Size)).toString(),
+              CommUti::convertVolSpace(TestEnv::diskBytes(fixture.small)));
+    EXPECT_TRUE(screen->outline()->isExpanded(rowNamed("a")));
+    EXPECT_EQ(screen->outline()->currentIndex(), rowNamed("small.txt"));
+    screen->setMapShown(true);
+    const Treemap::Cell biggest = screen->treemap()->cells().first();
+    EXPECT_NE(biggest.node->nameBytes(), "sparse.img");
+    EXPECT_EQ(biggest.bytes, TestEnv::diskBytes(fixture.linked));
+
+    QWidget otherParent;
+    Controller otherController;
+    ListFileViewController next(&otherParent, &otherController);
+    EXPECT_EQ(next.measureSwitch()->measure(), SizeMeasure::Disk);
+    EXPECT_EQ(next.rootNodeArr().measure(), SizeMeasure::Disk);
+
+    QTest::mouseClick(sizes->button(SizeMeasure::Logical), Qt::LeftButton);
+    EXPECT_EQ(m->index(0, FileTreeModel::Name).data().toString(), "sparse.img");
+    screen->treemap()->repaint();
+    EXPECT_EQ(screen->treemap()->cells().first().node->nameBytes(), "sparse.img");
 }

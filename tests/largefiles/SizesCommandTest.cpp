@@ -1,5 +1,6 @@
 // `brindle sizes`, run as a user would run it.
 
+#include "tests/support/DiskUsageTree.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
@@ -160,6 +161,38 @@ TEST_F(SizesCommand, BadInputIsRefused)
         if (c.exitCode == 2) {
             EXPECT_TRUE(r.err.contains("usage: ")) << r.err.toStdString();
         }
+    }
+}
+
+TEST(SizesCommandDiskUsage, SizesAndOrdersByTheSpaceTakenOnTheDisk)
+{
+    QTemporaryDir dir;
+    const DiskUsageTree fixture(dir.path());
+    if (!fixture.isMeaningful())
+        GTEST_SKIP() << "the temporary folder's file system allocates no sparse files";
+    struct Case {
+        QStringList options;
+        quint64 total;
+        bool sparseFirst;
+    } cases[] = {
+        {{}, fixture.logicalBytes(), true},
+        {{"--disk-usage"}, fixture.diskBytes(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        const CliRun json = brindle(QStringList{"sizes", dir.path(), "--json"} + c.options);
+        ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+        const QJsonObject top = QJsonDocument::fromJson(json.out).object();
+        EXPECT_EQ(quint64(top["bytes"].toInteger()), c.total);
+        const QJsonArray children = top["children"].toArray();
+        ASSERT_EQ(children.size(), 4);
+        EXPECT_EQ(children[0].toObject()["name"].toString() == "sparse.img", c.sparseFirst);
+
+        const CliRun text = brindle(QStringList{"sizes", dir.path()} + c.options);
+        ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+        EXPECT_TRUE(
+            text.out.mid(text.out.indexOf("  ") + 2).startsWith(QByteArray::number(c.total) + " bytes"))
+            << text.out.toStdString();
     }
 }
 

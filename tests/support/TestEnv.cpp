@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace TestEnv {
@@ -20,6 +21,31 @@ QString writeFile(const QString& path, const QByteArray& content)
 }
 
 QString writeSizedFile(const QString& path, qint64 size) { return writeFile(path, QByteArray(size, 'x')); }
+
+QString writeSparseFile(const QString& path, qint64 size, const QList<qint64>& dataAt)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || !f.resize(size))
+        return QString();
+    for (qint64 at : dataAt) {
+        f.seek(at);
+        f.write(QByteArray(4096, 'd'));
+    }
+    return path;
+}
+
+bool hardLink(const QString& path, const QString& linkPath)
+{
+    QDir().mkpath(QFileInfo(linkPath).absolutePath());
+    return ::link(QFile::encodeName(path).constData(), QFile::encodeName(linkPath).constData()) == 0;
+}
+
+quint64 diskBytes(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_blocks) * 512 : 0;
+}
 
 bool symlink(const QString& target, const QString& linkPath)
 {

@@ -2,6 +2,7 @@
 // Test helpers: the temporary home every test binary runs in, fixture trees, fake commands.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace TestEnv {
@@ -13,6 +14,12 @@ QString home();
 QString writeFile(const QString& path, const QByteArray& content);
 // A file of exactly size bytes.
 QString writeSizedFile(const QString& path, qint64 size);
+// A sparse file of size bytes holding data only in the 4 KiB blocks at the offsets given.
+QString writeSparseFile(const QString& path, qint64 size, const QList<qint64>& dataAt);
+// A further name (hard link) for the file at path.
+bool hardLink(const QString& path, const QString& linkPath);
+// The bytes the file system allocated for the entry, its links not followed.
+quint64 diskBytes(const QString& path);
 // A symbolic link at linkPath pointing to target.
 bool symlink(const QString& target, const QString& linkPath);
 // An executable script at dir/name with the given body (a "#!/bin/sh" line is added).

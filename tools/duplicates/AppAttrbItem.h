@@ -12,6 +12,9 @@ class AppAttrbItem {
 public:
     QList<std::shared_ptr<fileAttrbItem>> AllFileInDirectory; // every non-folder entry inside
     uint64_t DirectorySize = 0;                               // sum of their sizes
+    // The disk space removing the bundle frees: the blocks of its files, a file with several links
+    // once and only when all its links are inside.
+    uint64_t DirectoryDiskSize = 0;
     QByteArray DirectoryPathName;
     QByteArray DirectoryName;
 

@@ -89,7 +89,9 @@ bool DuplicateFilesOpt::getDuplicateFiles(TreeNode::Ptr& root)
             leaf->rawPath = bundle->DirectoryPathName;
             leaf->iconRep = bundle->name();
             leaf->fileSize = bundle->DirectorySize;
+            leaf->diskSize = bundle->DirectoryDiskSize;
             groupData->fileSize += bundle->DirectorySize;
+            groupData->diskSize += bundle->DirectoryDiskSize;
             groupNode->appendChild(SimpleTreeNode::make(leaf));
         }
         tree->appendChild(groupNode);
@@ -116,8 +118,10 @@ bool DuplicateFilesOpt::getDuplicateFiles(TreeNode::Ptr& root)
             leaf->rawPath = f.filePathName;
             leaf->iconRep = f.path();
             leaf->fileSize = f.fileSize;
+            leaf->diskSize = f.diskSize;
             leaf->ModificationDate = f.ModificationDate;
             groupData->fileSize += f.fileSize;
+            groupData->diskSize += f.diskSize;
             groupNode->appendChild(SimpleTreeNode::make(leaf));
         }
         tree->appendChild(groupNode);

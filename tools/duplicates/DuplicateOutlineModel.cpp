@@ -85,6 +85,12 @@ void DuplicateOutlineModel::removeGroup(const TreeNode::Ptr& group)
     endRemoveRows();
 }
 
+void DuplicateOutlineModel::setMeasure(SizeMeasure measure)
+{
+    m_measure = measure;
+    refreshAll();
+}
+
 void DuplicateOutlineModel::refreshAll()
 {
     if (!m_root || m_root->numberOfChildren() == 0)
@@ -213,7 +219,7 @@ QVariant DuplicateOutlineModel::data(const QModelIndex& index, int role) const
         }
         return d->showSelectNumStr;
     case FileSize:
-        return CommUti::convertVolSpace(d->fileSize);
+        return CommUti::convertVolSpace(d->size(m_measure));
     case ModifyDate:
         if (!d->isLeaf || !d->ModificationDate.isValid())
             return QString();

@@ -27,6 +27,9 @@ public:
     void removeGroup(const TreeNode::Ptr& group);
     // Check marks, counters or sizes changed somewhere.
     void refreshAll();
+    // The size the "FileSize" column shows: data size (the default) or disk space freed.
+    void setMeasure(SizeMeasure measure);
+    SizeMeasure measure() const { return m_measure; }
     // Sorting: rows keep their nodes, only their order changes.
     void aboutToReorder();
     void reordered();
@@ -48,4 +51,5 @@ private:
     mutable bool m_rowsValid = false;
 
     TreeNode::Ptr m_root;
+    SizeMeasure m_measure = SizeMeasure::Logical;
 };

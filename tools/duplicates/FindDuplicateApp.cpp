@@ -1,5 +1,7 @@
 #include "tools/duplicates/FindDuplicateApp.h"
 
+#include "base/TreeSize.h"
+
 #include <QHash>
 
 #include <dirent.h>
@@ -9,13 +11,23 @@
 
 #include <deque>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
 
+// The files of a bundle that have other links: removing the bundle frees one only when every link
+// of it lies inside.
+struct LinkedFile {
+    uint64_t links = 0;
+    uint64_t seen = 0;
+    uint64_t bytes = 0;
+};
+using LinkedFiles = std::unordered_map<std::pair<uint64_t, uint64_t>, LinkedFile, DupPath::PairHash>;
+
 // Every non-folder entry below the open folder fd, whose path is folder (links to folders count as
 // folders and are not entered). Takes fd over.
-bool listFiles(int fd, const QByteArray& folder, AppAttrbItem& item)
+bool listFiles(int fd, const QByteArray& folder, AppAttrbItem& item, LinkedFiles& linked)
 {
     DIR* dir = fdopendir(fd);
     if (!dir) {
@@ -33,7 +45,7 @@ bool listFiles(int fd, const QByteArray& folder, AppAttrbItem& item)
             continue;
         if (S_ISDIR(own.st_mode)) {
             const int sub = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            ok = (sub >= 0 && listFiles(sub, path, item)) && ok;
+            ok = (sub >= 0 && listFiles(sub, path, item, linked)) && ok;
             continue;
         }
         struct stat target;
@@ -43,6 +55,14 @@ bool listFiles(int fd, const QByteArray& folder, AppAttrbItem& item)
         file->filePathName = path;
         file->fileSize = uint64_t(own.st_size);
         item.DirectorySize += file->fileSize;
+        if (own.st_nlink > 1) {
+            LinkedFile& l = linked[{uint64_t(own.st_dev), uint64_t(own.st_ino)}];
+            l.links = uint64_t(own.st_nlink);
+            l.bytes = TreeSize::diskBytes(own);
+            ++l.seen;
+        } else {
+            item.DirectoryDiskSize += TreeSize::diskBytes(own);
+        }
         item.AllFileInDirectory.append(std::move(file));
     }
     closedir(dir);
@@ -59,8 +79,12 @@ QString FindDuplicateApp::currentSearchFile() const
 
 bool FindDuplicateApp::getAllFilePathName(AppAttrbItem& item, int fd)
 {
-    if (!listFiles(fd, item.DirectoryPathName, item))
+    LinkedFiles linked;
+    if (!listFiles(fd, item.DirectoryPathName, item, linked))
         return false;
+    for (const auto& [file, l] : linked)
+        if (l.seen >= l.links)
+            item.DirectoryDiskSize += l.bytes;
     item.m_state1k.assign(size_t(item.AllFileInDirectory.size()), 0);
     item.m_stateFull.assign(size_t(item.AllFileInDirectory.size()), 0);
     return true;

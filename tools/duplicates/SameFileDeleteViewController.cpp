@@ -12,8 +12,9 @@
 #include "widgets/ListKeys.h"
 #include "widgets/ListTable.h"
 #include "widgets/MarkSureDeleteWC.h"
-#include "widgets/StartPage.h"
 #include "widgets/SelectAllButton.h"
+#include "widgets/SizeMeasureSwitch.h"
+#include "widgets/StartPage.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -239,6 +240,11 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
     }
     m_segments->button(0)->setChecked(true);
     segments->addStretch(1);
+    m_measureSwitch = new SizeMeasureSwitch(QStringLiteral("Duplicates/SizeMeasure"), m_detailView);
+    m_model->setMeasure(m_measureSwitch->measure());
+    connect(m_measureSwitch, &SizeMeasureSwitch::measureChanged, this,
+            &SameFileDeleteViewController::showMeasure);
+    segments->addWidget(m_measureSwitch);
     layout->addLayout(segments);
 
     m_outline = new QTreeView(m_detailView);
@@ -542,15 +548,30 @@ void SameFileDeleteViewController::constructSubtrees()
     for (int t = 1; t <= 6; ++t) {
         m_categorySizes[t] = 0;
         m_categoryTrees[t] = getTypeFile(t, &m_categorySizes[t]);
+        m_categoryDiskSizes[t] = 0;
+        for (const TreeNode::Ptr& group : m_categoryTrees[t]->children())
+            m_categoryDiskSizes[t] += dataOf(group)->diskSize;
     }
-    // Each segment tells the size of its groups.
-    for (int s = 0; s <= 6; ++s) {
-        const uint64_t size = categorySize(fileTypeOfSegment(s));
-        m_segments->button(s)->setToolTip(size ? CommUti::convertVolSpace(size) : QStringLiteral("0.0KB"));
-    }
+    showMeasure(m_measureSwitch->measure());
     const int type = fileTypeOfSegment(m_remberWitchSelect);
     m_treeData = type == 0 ? m_allTreeNode : m_categoryTrees[type];
     m_model->setRoot(m_treeData);
+}
+
+void SameFileDeleteViewController::showMeasure(SizeMeasure measure)
+{
+    m_model->setMeasure(measure);
+    // Each segment tells the size of its groups.
+    for (int s = 0; s <= 6; ++s) {
+        const int type = fileTypeOfSegment(s);
+        uint64_t size = categorySize(type);
+        if (measure == SizeMeasure::Disk) {
+            size = 0;
+            for (int t = 1; t <= 6; ++t)
+                size += type == 0 || type == t ? m_categoryDiskSizes[t] : 0;
+        }
+        m_segments->button(s)->setToolTip(size ? CommUti::convertVolSpace(size) : QStringLiteral("0.0KB"));
+    }
 }
 
 void SameFileDeleteViewController::segmentSelect(int segment)
@@ -836,8 +857,9 @@ void SameFileDeleteViewController::refreshOutlineView(const TreeNode::Ptr& leaf)
     if (!group)
         return;
     SimpleNodeData* g = dataOf(group);
-    const uint64_t size = dataOf(leaf)->fileSize;
-    g->fileSize = g->fileSize >= size ? g->fileSize - size : 0;
+    const SimpleNodeData* l = dataOf(leaf);
+    g->fileSize = g->fileSize >= l->fileSize ? g->fileSize - l->fileSize : 0;
+    g->diskSize = g->diskSize >= l->diskSize ? g->diskSize - l->diskSize : 0;
     m_model->removeLeaf(leaf);
     const int n = int(group->numberOfChildren());
     if (n == 0) {
@@ -877,7 +899,7 @@ QString SameFileDeleteViewController::removalSummary() const
 {
     quint64 bytes = 0;
     for (const TreeNode::Ptr& leaf : m_allSelectNumArr)
-        bytes += dataOf(leaf)->fileSize;
+        bytes += dataOf(leaf)->size(m_model->measure());
     return RemovalSummary::concerns(m_allSelectNumArr.size(), bytes);
 }
 
@@ -891,7 +913,7 @@ void SameFileDeleteViewController::deleteFinished()
     quint64 freed = 0;
     for (const TreeNode::Ptr& leaf : std::as_const(m_delNodesArr)) {
         m_allSelectNumArr.removeAll(leaf);
-        freed += dataOf(leaf)->fileSize;
+        freed += dataOf(leaf)->size(m_model->measure());
     }
     m_freedLabel->setText(RemovalSummary::freed(m_delNodesArr.size(), freed));
     m_freedLabel->show();

@@ -25,6 +25,7 @@ class QPushButton;
 class QTreeView;
 class QWidget;
 class SelectAllButton;
+class SizeMeasureSwitch;
 
 class SameFileDeleteViewController : public QObject {
     Q_OBJECT
@@ -93,6 +94,8 @@ public:
     QPushButton* removeButton() const { return m_removeButton; }
     int shownProgress() const { return m_highestProgress; }
     uint64_t categorySize(int fileType) const;
+    // Data size or disk usage of the sizes shown.
+    SizeMeasureSwitch* measureSwitch() const { return m_measureSwitch; }
 
     // The extension lists of the categories 1..5 (lower case).
     static const QStringList& extensionsOf(int fileType);
@@ -126,6 +129,7 @@ private:
     void afterCheckChange();
     // The select-all box and the category buttons (blocked while a removal runs).
     void setSelectionEnabled(bool enabled);
+    void showMeasure(SizeMeasure measure);
 
     QString m_searchPath;
     QByteArray m_searchedRoot; // the folder of the last search, as its bytes
@@ -133,6 +137,7 @@ private:
     TreeNode::Ptr m_allTreeNode;
     TreeNode::Ptr m_categoryTrees[7]; // by fileType 1..6
     uint64_t m_categorySizes[7] = {};
+    uint64_t m_categoryDiskSizes[7] = {};
     TreeNode::Ptr m_treeData;
     int m_remberWitchSelect = 0;
     QList<TreeNode::Ptr> m_allSelectNumArr;
@@ -169,6 +174,7 @@ private:
     QPushButton* m_stopButton = nullptr;
     QLabel* m_detailTitle = nullptr;
     QButtonGroup* m_segments = nullptr;
+    SizeMeasureSwitch* m_measureSwitch = nullptr;
     QTreeView* m_outline = nullptr;
     SelectAllButton* m_selectAll = nullptr;
     QLabel* m_summary = nullptr;

@@ -2,6 +2,7 @@
 // The payload of every node of the duplicate result tree: the root "Root", a group (a set of
 // identical files or bundles) or a leaf (one copy). Lives on the UI thread once the tree is built.
 
+#include "base/TreeSize.h"
 #include "tools/duplicates/TreeNodeData.h"
 
 #include <QByteArray>
@@ -25,6 +26,10 @@ public:
     bool isLeaf = false;
     bool isExpandable = true;
     uint64_t fileSize = 0;
+    // What removing the copy frees on the disk (group: the sum of its leaves); a copy whose file
+    // has other links frees nothing.
+    uint64_t diskSize = 0;
+    uint64_t size(SizeMeasure measure) const { return measure == SizeMeasure::Disk ? diskSize : fileSize; }
     QString extendName; // group: the extension deciding its category ("APP" for bundles)
     bool Mark = false;  // group: already placed in a category
     int selectNum = 0;  // leaf: 0/1; group: 0 none, 1 all, 2 some checked

@@ -40,6 +40,9 @@ class fileAttrbItem {
 public:
     QByteArray filePathName; // absolute path, exact bytes
     uint64_t fileSize = 0;
+    // The disk space removing this path frees: its allocated bytes, 0 when the file has other
+    // links (they keep the data).
+    uint64_t diskSize = 0;
     uint64_t md5 = 0;    // CRC-64 of the whole content; 0 = not computed
     uint64_t md5_1k = 0; // CRC-64 of the first 1024 bytes; 0 = not computed
     QDateTime ModificationDate;

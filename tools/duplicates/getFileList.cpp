@@ -1,6 +1,7 @@
 #include "tools/duplicates/getFileList.h"
 
 #include "base/Log.h"
+#include "base/TreeSize.h"
 
 #include <cerrno>
 #include <cstring>
@@ -154,6 +155,7 @@ void getFileList::examine(Walk& walk, int dirFd, const char* name, const QByteAr
         blog("file:%@ filesize:%llu", DupPath::decode(path), size);
     auto item = std::make_shared<fileAttrbItem>();
     item->fileSize = size;
+    item->diskSize = st.st_nlink > 1 ? 0 : TreeSize::diskBytes(st);
     item->filePathName = path;
     item->ModificationDate = modificationDate(st);
     item->device = uint64_t(st.st_dev);

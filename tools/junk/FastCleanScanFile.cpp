@@ -39,23 +39,28 @@ qsizetype normalizedAnchor(const platform::JunkLocation& l)
     return ScanClaims::normalized(l.path.left(l.anchor)).size();
 }
 
+struct Measured {
+    TreeSize::Result size;
+    TreeSize::LinkedFiles links; // the files with several links it holds
+};
+
 // Measures the trees of paths on a few threads and hands each result to onResult on the calling
 // thread, in order, as soon as it and every one before it are done: the sizes are taken in
 // parallel while the items still reach the screen one by one, in scan order.
-void measureInOrder(const QList<QByteArray>& paths,
-                    const std::function<void(qsizetype, const TreeSize::Result&)>& onResult)
+void measureInOrder(const QList<QByteArray>& paths, const std::function<void(qsizetype, Measured&)>& onResult)
 {
     const qsizetype n = paths.size();
-    std::vector<TreeSize::Result> results(static_cast<size_t>(n));
+    std::vector<Measured> results(static_cast<size_t>(n));
     std::vector<char> done(static_cast<size_t>(n), 0);
     std::mutex mutex;
     std::condition_variable ready;
     std::atomic<qsizetype> next{0};
     auto measure = [&] {
         for (qsizetype k = next++; k < n; k = next++) {
-            const TreeSize::Result r = TreeSize::measure(paths[k]);
+            Measured m;
+            m.size = TreeSize::measure(paths[k], nullptr, &m.links);
             const std::lock_guard lock(mutex);
-            results[size_t(k)] = r;
+            results[size_t(k)] = std::move(m);
             done[size_t(k)] = 1;
             ready.notify_one();
         }
@@ -72,6 +77,7 @@ void measureInOrder(const QList<QByteArray>& paths,
             ready.wait(lock, [&] { return done[size_t(k)] != 0; });
         }
         onResult(k, results[size_t(k)]);
+        results[size_t(k)].links.clear();
     }
     for (std::thread& t : pool)
         t.join();
@@ -257,6 +263,9 @@ QList<TCTreeNodePtr> FastCleanScanFile::beginScan()
     for (const QByteArray& path : platform::current().workspace().heldPaths())
         claims.hold(path);
     RealPaths realPaths;
+    // A file with several links takes its disk space once in the whole scan, so the totals of the
+    // categories add up to the space the junk really takes.
+    TreeSize::LinkedFiles linked;
     QList<TCTreeNodePtr> result;
     for (int i = 0; i < kCategoryCount; ++i) {
         QList<platform::JunkLocation> locations;
@@ -269,6 +278,7 @@ QList<TCTreeNodePtr> FastCleanScanFile::beginScan()
         const int itemSelectState = i <= 2 ? 1 : 0;
 
         quint64 total = 0;
+        quint64 diskTotal = 0;
         if (!m_beStop.load()) {
             QList<Candidate> candidates = gather(locations, runningApps, &claims);
             // What a running process holds open is in use, whatever the folder is called.
@@ -283,7 +293,8 @@ QList<TCTreeNodePtr> FastCleanScanFile::beginScan()
             for (int k : taken)
                 takenPaths.append(candidates[k].path);
             // The walker behind sizeOfFileRef: one listing per folder, no link followed.
-            measureInOrder(takenPaths, [&](qsizetype index, const TreeSize::Result& measured) {
+            measureInOrder(takenPaths, [&](qsizetype index, Measured& m) {
+                const TreeSize::Result& measured = m.size;
                 const Candidate& c = candidates[taken[index]];
                 if (measured.kind == TreeSize::Kind::Missing)
                     return; // gone since it was listed
@@ -293,17 +304,20 @@ QList<TCTreeNodePtr> FastCleanScanFile::beginScan()
                 item->path = QFile::decodeName(c.path);
                 item->title = QFile::decodeName(c.name);
                 item->byte = measured.bytes;
+                item->diskByte = measured.diskBytes - std::min(measured.diskBytes, linked.absorb(m.links));
                 item->size = CommUti::convertVolSpace(measured.bytes);
                 item->selectState = itemSelectState;
                 item->image = iconFor(c.name, measured.kind);
                 category->children.append(item->path);
                 category->detailChildren.append(item);
                 total += measured.bytes;
+                diskTotal += item->diskByte;
                 if (pathSEL)
                     post([f = pathSEL, p = item->path] { f(p); });
             });
         }
         category->byte = total;
+        category->diskByte = diskTotal;
         category->count = int(category->detailChildren.size());
         category->size = CommUti::convertVolSpace(total);
         result.append(category);
@@ -311,4 +325,16 @@ QList<TCTreeNodePtr> FastCleanScanFile::beginScan()
             post([f = progressSEL, i] { f(i); });
     }
     return result;
+}
+
+void FastCleanScanFile::showSizes(const QList<TCTreeNodePtr>& categories, SizeMeasure measure)
+{
+    for (const TCTreeNodePtr& category : categories) {
+        quint64 total = 0;
+        for (const TCTreeNodePtr& item : std::as_const(category->detailChildren)) {
+            item->size = CommUti::convertVolSpace(item->bytes(measure));
+            total += item->bytes(measure);
+        }
+        category->size = CommUti::convertVolSpace(total);
+    }
 }

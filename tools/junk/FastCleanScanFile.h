@@ -41,6 +41,10 @@ public:
     // Runs the whole scan on the calling thread; clears beStop first. Always five categories.
     QList<TCTreeNodePtr> beginScan();
 
+    // Rewrites the size texts of the categories and their items in measure (a category's text is
+    // the sum of the items it still lists). The scan writes them in the data size.
+    static void showSizes(const QList<TCTreeNodePtr>& categories, SizeMeasure measure);
+
 private:
     void post(std::function<void()> call) const;
 

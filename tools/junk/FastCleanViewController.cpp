@@ -16,6 +16,7 @@
 #include "widgets/ListTable.h"
 #include "widgets/LoadingView.h"
 #include "widgets/SelectAllButton.h"
+#include "widgets/SizeMeasureSwitch.h"
 #include "widgets/StartPage.h"
 
 #include <QApplication>
@@ -220,7 +221,14 @@ QWidget* FastCleanViewController::buildDetail()
     top->addLayout(headers, 1);
     top->addSpacing(backHomeButton->sizeHint().width()); // balances the back button: the header stays centred
     v->addLayout(top);
-    v->addSpacing(16);
+    auto* measureRow = new QHBoxLayout;
+    measureRow->setContentsMargins(16, 0, 16, 0);
+    measureRow->addStretch(1);
+    measureSwitch = new SizeMeasureSwitch(QStringLiteral("Junk/SizeMeasure"), detail);
+    connect(measureSwitch, &SizeMeasureSwitch::measureChanged, this, &FastCleanViewController::showMeasure);
+    measureRow->addWidget(measureSwitch);
+    v->addLayout(measureRow);
+    v->addSpacing(4);
 
     auto* rows = new QWidget(detail);
     rows->setObjectName(QStringLiteral("rows"));
@@ -357,6 +365,8 @@ void FastCleanViewController::beginScanFile()
             [this, result] {
                 m_scanning = false;
                 m_allTypeArr = result;
+                if (measureSwitch->measure() != SizeMeasure::Logical)
+                    FastCleanScanFile::showSizes(m_allTypeArr, measureSwitch->measure());
                 addDetailView();
             },
             Qt::QueuedConnection);
@@ -557,6 +567,7 @@ void FastCleanViewController::beginCleanFile()
         return;
     m_isCanClick = false;
     m_cleanTotalSize = 0;
+    measureSwitch->setEnabled(false); // the clean reads the size texts on its own thread
     cleanBut->setEnabled(false);
     backHomeButton->setEnabled(false);
     completedLabel->hide();
@@ -674,6 +685,31 @@ void FastCleanViewController::cleanEnd()
     completedLabel->show();
     m_totalSize = 0;
     showHeaderAfterCleaning();
+    measureSwitch->setEnabled(true);
+}
+
+void FastCleanViewController::showMeasure(SizeMeasure measure)
+{
+    if (!m_isCanClick || m_scanning)
+        return; // the results are not the screen's to change now; they get the measure when shown
+    FastCleanScanFile::showSizes(m_allTypeArr, measure);
+    for (int j = 0; j < m_allListViewArr.size() && j < m_allTypeArr.size(); ++j) {
+        FastTypeView* row = m_allListViewArr.at(j);
+        const TCTreeNodePtr& c = m_allTypeArr.at(j);
+        row->setSizeText(c->size);
+        row->setDetailButtonShown(c->size != kEmptySize);
+        if (c->size == kEmptySize)
+            row->bSelect = false;
+        if (completedLabel->isVisible()) // as the clean left it
+            row->setCheckImage(c->size == kEmptySize ? TriStateSelection::disabledImageName()
+                                                     : QStringLiteral("checkbox-unsel"));
+    }
+    subDetailModel->reload();
+    if (m_selectTreeNode)
+        changeSelectLabel();
+    // After a clean the header tells what was cleaned; otherwise it follows the selection.
+    if (!completedLabel->isVisible())
+        recomputeRows();
 }
 
 void FastCleanViewController::backHomeButtonAction()

@@ -23,6 +23,7 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 class SelectAllButton;
+class SizeMeasureSwitch;
 
 class FastCleanViewController : public QObject, public ModuleController, public FastTypeViewDelegate {
     Q_OBJECT
@@ -76,6 +77,8 @@ public:
     QPushButton* backToDetailButton = nullptr;
     SelectAllButton* selectAllButton = nullptr;
     QLabel* normalLable = nullptr;
+    // Data size or disk usage of the rows, the item list and the totals.
+    SizeMeasureSwitch* measureSwitch = nullptr;
 
 signals:
     // The results rows are up (after every scan, stopped or not).
@@ -105,6 +108,7 @@ private:
     void changeSelectLabel();
     void setAllSelectBut();
     void cleanEnd();
+    void showMeasure(SizeMeasure measure);
     void runAccessWindow();
     void cleanFinishedOnUiThread(qint64 cleaned);
     void showCleanProgress(int done, int items, qint64 bytes);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "base/TreeSize.h"
+
 #include <memory>
 
 class TCTreeNode;
@@ -33,6 +35,10 @@ public:
     qsizetype anchor = -1;
     // The exact byte count that size rounds (category: the sum of its items).
     quint64 byte = 0;
+    // The space the same takes on the disk; a file with several links counts once in a scan, with
+    // the first item (in scan order) that holds it.
+    quint64 diskByte = 0;
+    quint64 bytes(SizeMeasure measure) const { return measure == SizeMeasure::Disk ? diskByte : byte; }
     int count = 0;                                  // category: number of items
     QMap<QString, TCTreeNodePtr> detailChildrenDic; // kept for callers; the scanner leaves it empty
 };

@@ -271,7 +271,7 @@ void Controller::removeSelectFilesWithDic(QList<Doomed> doomed)
         }
         runOnUiThread([&] {
             ++m_removedCount;
-            m_removedBytes += item.node->size();
+            m_removedBytes += item.node->measuredSize();
             takeOutOfTree(item.node);
         });
     }

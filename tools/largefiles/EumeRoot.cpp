@@ -56,10 +56,12 @@ bool EumeRoot::prepare(RootNodeArr* rootArr, const QByteArray& path)
         rootArr->reset(slash > 0 ? rootPath.left(slash) : QByteArray("/"));
         const QByteArray name = rootPath.mid(slash + 1);
         FileNode* node = FileNode::create(name, false);
-        node->setSize(NodeTreeOperator::getOneFileSizeWithPath(rootPath));
+        quint64 diskSize = 0;
+        const quint64 size = NodeTreeOperator::getOneFileSizeWithPath(rootPath, &diskSize);
+        node->setSizes(size, diskSize);
         // Filled before the call returns, like an emptied list: no change to announce.
         NodeTreeOperator::fileInsertFatherWithRootArr(rootArr->root(), node);
-        rootArr->root()->growTo(node->size());
+        rootArr->root()->growTo(size, diskSize);
         m_allFileCount = m_eumeFileCount = 1;
         m_finished = true;
         return false;

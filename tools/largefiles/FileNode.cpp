@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 FileNode* FileNode::create(const char* name, size_t nameLength, bool isDirectory, quint32 order)
 {
@@ -112,13 +113,14 @@ void FileNode::setIsExpand(bool expand)
 bool FileNode::isBackInserted() const
 {
     // A folder that grew (or any folder of the top level) joins the end of its equal-sized group.
-    return isDirectory() && (m_size > 0 || (m_father && m_father->isRoot()));
+    return isDirectory() && (measuredSize() > 0 || (m_father && m_father->isRoot()));
 }
 
 bool FileNode::before(const FileNode* a, const FileNode* b)
 {
-    if (a->m_size != b->m_size)
-        return a->m_size > b->m_size;
+    const quint64 aSize = a->measuredSize(), bSize = b->measuredSize();
+    if (aSize != bSize)
+        return aSize > bSize;
     const bool aBack = a->isBackInserted();
     const bool bBack = b->isBackInserted();
     if (aBack != bBack)
@@ -146,6 +148,13 @@ void FileNode::renumber(quint32 from, quint32 to)
         m_children->items[i]->m_row = i;
 }
 
+void FileNode::adopt(FileNode* node)
+{
+    // The order rule reads both the father and the measure.
+    node->m_father = this;
+    node->m_flags = quint8((node->m_flags & ~ByDisk) | (m_flags & ByDisk));
+}
+
 void FileNode::insertChild(FileNode* node) { insertChildren(&node, 1); }
 
 void FileNode::insertChildren(FileNode* const* nodes, size_t count)
@@ -157,7 +166,7 @@ void FileNode::insertChildren(FileNode* const* nodes, size_t count)
     if (!m_children || m_children->capacity < total)
         reserve(std::max(total, old + old / 2));
     for (size_t i = 0; i < count; ++i)
-        nodes[i]->m_father = this; // the order rule reads the father
+        adopt(nodes[i]);
     FileNode** items = m_children->items;
     if (count == 1) {
         FileNode* node = nodes[0];
@@ -182,15 +191,16 @@ void FileNode::appendChild(FileNode* node)
 {
     const quint32 old = quint32(childCount());
     reserve(std::max(old + 1, old + old / 2));
-    node->m_father = this;
+    adopt(node);
     node->m_row = old;
     m_children->items[old] = node;
     m_children->count = old + 1;
 }
 
-void FileNode::growTo(quint64 size)
+void FileNode::growTo(quint64 size, quint64 diskSize)
 {
     m_size = size;
+    setDiskSize(diskSize);
     if (!m_father)
         return;
     FileNode** items = m_father->m_children->items;
@@ -201,6 +211,30 @@ void FileNode::growTo(quint64 size)
     std::move_backward(at, items + m_row, items + m_row + 1);
     *at = this;
     m_father->renumber(to, m_row + 1);
+}
+
+void FileNode::orderBy(SizeMeasure measure)
+{
+    const bool byDisk = measure == SizeMeasure::Disk;
+    // Without recursion, as destroy: a tree may be deeper than the stack.
+    std::vector<FileNode*> folders{this};
+    while (!folders.empty()) {
+        FileNode* folder = folders.back();
+        folders.pop_back();
+        folder->m_flags = quint8(byDisk ? folder->m_flags | ByDisk : folder->m_flags & ~ByDisk);
+        if (!folder->m_children)
+            continue;
+        FileNode** items = folder->m_children->items;
+        const quint32 count = folder->m_children->count;
+        for (quint32 i = 0; i < count; ++i) {
+            FileNode* child = items[i];
+            child->m_flags = quint8(byDisk ? child->m_flags | ByDisk : child->m_flags & ~ByDisk);
+            if (child->m_children)
+                folders.push_back(child);
+        }
+        std::sort(items, items + count, [](const FileNode* a, const FileNode* b) { return before(a, b); });
+        folder->renumber(0, count);
+    }
 }
 
 FileNode* FileNode::takeChild(int row)

@@ -8,12 +8,18 @@
 // before the equal-sized items listed earlier, a folder that grew goes after them. The listing index
 // (`order`) breaks the tie, so the result is the same whatever order folders are walked in.
 //
+// A node carries two sizes: the data size (`size`, the default order) and the space it takes on the
+// disk (`diskSize`). A tree is ordered by one of them, its measure (orderBy); nodes take on the
+// measure of the list they join.
+//
 // Threads: a node that is not yet in a tree belongs to whoever made it. Once attached, the tree is
 // read and changed on its owner's thread only (the UI thread in the app).
 
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+
+#include "base/TreeSize.h"
 
 class FileNode {
 public:
@@ -61,7 +67,18 @@ public:
     quint32 order() const { return m_order; }
 
     quint64 size() const { return m_size; }
-    void setSize(quint64 size) { m_size = size; } // only before the node is attached
+    quint64 diskSize() const { return (quint64(m_diskBlocksHigh) << 32 | m_diskBlocksLow) * 512; }
+    quint64 size(SizeMeasure measure) const { return measure == SizeMeasure::Disk ? diskSize() : m_size; }
+    // The size in the measure the node's list is ordered by.
+    quint64 measuredSize() const { return m_flags & ByDisk ? diskSize() : m_size; }
+    SizeMeasure measure() const { return m_flags & ByDisk ? SizeMeasure::Disk : SizeMeasure::Logical; }
+    // Only before the node is attached.
+    void setSize(quint64 size) { m_size = size; }
+    void setSizes(quint64 size, quint64 diskSize)
+    {
+        m_size = size;
+        setDiskSize(diskSize);
+    }
     int state() const { return m_state; }
     void setState(int state) { m_state = quint8(state); }
     bool isExpand() const { return m_flags & IsExpand; }
@@ -74,14 +91,17 @@ public:
     void insertChild(FileNode* node);
     void insertChildren(FileNode* const* nodes, size_t count);
     void appendChild(FileNode* node);
-    // Sets the size and moves the node up to its place in its list (sizes only grow).
-    void growTo(quint64 size);
+    // Sets the sizes and moves the node up to its place in its list (sizes only grow).
+    void growTo(quint64 size, quint64 diskSize);
+    void growTo(quint64 size) { growTo(size, diskSize()); }
+    // Orders every list of the tree below this node (a root) by measure, now and for what joins later.
+    void orderBy(SizeMeasure measure);
     // Detaches the child at row and returns it (the caller owns it).
     FileNode* takeChild(int row);
     void clearChildren();
 
 private:
-    enum Flag : quint8 { IsDirectory = 1, IsRoot = 2, IsExpand = 4 };
+    enum Flag : quint8 { IsDirectory = 1, IsRoot = 2, IsExpand = 4, ByDisk = 8 };
     struct Children {
         quint32 count;
         quint32 capacity;
@@ -93,12 +113,23 @@ private:
     void reserve(quint32 capacity);
     void renumber(quint32 from, quint32 to);
     bool isBackInserted() const;
+    void adopt(FileNode* node);
+    void setDiskSize(quint64 bytes)
+    {
+        const quint64 blocks = bytes / 512;
+        m_diskBlocksLow = quint32(blocks);
+        m_diskBlocksHigh = quint16(blocks >> 32);
+    }
 
     FileNode* m_father = nullptr;
     Children* m_children = nullptr;
     quint64 m_size = 0;
     quint32 m_row = 0;
     quint32 m_order = 0;
+    // The disk usage in 512-byte blocks, 48 bits of them (up to 128 PiB): two bytes fewer than a
+    // 64-bit count, which keeps many nodes one allocation step smaller.
+    quint32 m_diskBlocksLow = 0;
+    quint16 m_diskBlocksHigh = 0;
     quint16 m_nameLength = 0;
     quint8 m_state = 0;
     quint8 m_flags = 0;

@@ -68,6 +68,15 @@ void FileTreeModel::refresh()
     endTreeChange();
 }
 
+void FileTreeModel::setMeasure(SizeMeasure measure)
+{
+    if (measure == m_tree->measure())
+        return;
+    beginTreeChange();
+    m_tree->setMeasure(measure);
+    endTreeChange();
+}
+
 void FileTreeModel::beginTreeChange()
 {
     emit layoutAboutToBeChanged();
@@ -146,7 +155,7 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const
         break;
     case Size:
         if (role == Qt::DisplayRole)
-            return CommUti::convertVolSpace(n->size());
+            return CommUti::convertVolSpace(n->measuredSize());
         if (role == Qt::TextAlignmentRole)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         break;

@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QIcon>
 
+#include "base/TreeSize.h"
+
 #include <functional>
 
 class Controller;
@@ -32,6 +34,8 @@ public:
     void resetTree(const std::function<void()>& change = {});
     // Repaints every row (check marks changed) and re-reads the layout.
     void refresh();
+    // Shows and orders the tree by measure; rows keep their expansion and selection.
+    void setMeasure(SizeMeasure measure);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;

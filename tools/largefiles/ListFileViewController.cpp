@@ -14,8 +14,9 @@
 #include "widgets/ListKeys.h"
 #include "widgets/ListTable.h"
 #include "widgets/MarkSureDeleteWC.h"
-#include "widgets/StartPage.h"
 #include "widgets/SelectAllButton.h"
+#include "widgets/SizeMeasureSwitch.h"
+#include "widgets/StartPage.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -109,6 +110,11 @@ void ListFileViewController::buildListPage(QWidget* parent)
     title->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
     top->addWidget(title);
     top->addStretch(1);
+    m_measureSwitch = new SizeMeasureSwitch(QStringLiteral("LargeFiles/SizeMeasure"), m_listView);
+    m_rootNodeArr.setMeasure(m_measureSwitch->measure());
+    connect(m_measureSwitch, &SizeMeasureSwitch::measureChanged, m_model, &FileTreeModel::setMeasure);
+    top->addWidget(m_measureSwitch);
+    top->addSpacing(8);
     m_viewSwitch = new QPushButton(QStringLiteral("分布图"), m_listView);
     m_viewSwitch->setObjectName(QStringLiteral("viewSwitch"));
     m_viewSwitch->setCheckable(true);
@@ -456,7 +462,7 @@ QString ListFileViewController::removalSummary() const
     Controller::deleteFilesWithDic(m_rootNodeArr.root(), nodes);
     quint64 bytes = 0;
     for (const FileNode* node : std::as_const(nodes))
-        bytes += node->size();
+        bytes += node->measuredSize();
     return RemovalSummary::concerns(nodes.size(), bytes);
 }
 

@@ -21,6 +21,7 @@ class QTreeView;
 class TreemapView;
 class QWidget;
 class SelectAllButton;
+class SizeMeasureSwitch;
 
 class ListFileViewController : public QObject, public ControllerDelegate {
     Q_OBJECT
@@ -56,6 +57,8 @@ public:
     QTreeView* outline() const { return m_outline; }
     TreemapView* treemap() const { return m_treemap; }
     QPushButton* viewSwitch() const { return m_viewSwitch; }
+    // Data size or disk usage: what the outline and the map show and are ordered by.
+    SizeMeasureSwitch* measureSwitch() const { return m_measureSwitch; }
     // Shows the size map in place of the outline, or the outline again.
     void setMapShown(bool shown);
     // Selects the node's row in the outline (its highest collapsed folder when it is hidden).
@@ -98,6 +101,7 @@ private:
     QWidget* m_mapPage = nullptr;
     TreemapView* m_treemap = nullptr;
     QPushButton* m_viewSwitch = nullptr;
+    SizeMeasureSwitch* m_measureSwitch = nullptr;
     QPushButton* m_mapUpButton = nullptr;
     QLabel* m_mapPathLabel = nullptr;
     SelectAllButton* m_selectAll = nullptr;

@@ -65,11 +65,15 @@ void NodeTreeOperator::runHere(const std::shared_ptr<NodeTreeOperator>& self, Fi
     self->work();
 }
 
-quint64 NodeTreeOperator::getOneFileSizeWithPath(const QByteArray& path)
+quint64 NodeTreeOperator::getOneFileSizeWithPath(const QByteArray& path, quint64* diskBytes)
 {
     struct stat st;
+    if (diskBytes)
+        *diskBytes = 0;
     if (path.isEmpty() || lstat(path.constData(), &st) != 0 || S_ISDIR(st.st_mode))
         return 0;
+    if (diskBytes)
+        *diskBytes = TreeSize::diskBytes(st);
     return quint64(st.st_size);
 }
 
@@ -296,6 +300,7 @@ void NodeTreeOperator::getFileSizeWithPat(Job& job)
             break;
         bool isFolder = type == DT_DIR;
         quint64 size = 0;
+        quint64 diskSize = 0;
         if (!isFolder) {
             struct stat st;
             if (fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -305,7 +310,15 @@ void NodeTreeOperator::getFileSizeWithPat(Job& job)
                 continue;
             }
             isFolder = S_ISDIR(st.st_mode);
-            size = isFolder ? 0 : quint64(st.st_size);
+            if (!isFolder) {
+                size = quint64(st.st_size);
+                if (st.st_nlink > 1) {
+                    std::lock_guard lock(m_linksMutex);
+                    diskSize = TreeSize::countedDiskBytes(st, m_links);
+                } else {
+                    diskSize = TreeSize::diskBytes(st);
+                }
+            }
         }
         FileNode* node = FileNode::create(name, nameLength, isFolder, order++);
         if (isFolder) {
@@ -316,9 +329,10 @@ void NodeTreeOperator::getFileSizeWithPat(Job& job)
             sub.pending = isChosenFolder ? std::make_shared<std::atomic<int>>(1) : job.pending;
             folders.push_back(std::move(sub));
         } else {
-            node->setSize(size);
+            node->setSizes(size, diskSize);
             batch.nodes.push_back(node);
             batch.bytes += size;
+            batch.diskBytes += diskSize;
             if (isChosenFolder)
                 ++batch.doneEntries;
         }
@@ -332,15 +346,21 @@ void NodeTreeOperator::fileInsertFatherWithRootArr(FileNode* father, FileNode* n
 
 void NodeTreeOperator::sortFatherSizeWithRootFileNode(FileNode* node, quint64 totalSize) { node->growTo(totalSize); }
 
+void NodeTreeOperator::sortFatherSizeWithRootFileNode(FileNode* node, quint64 totalSize,
+                                                      quint64 totalDiskSize)
+{
+    node->growTo(totalSize, totalDiskSize);
+}
+
 void NodeTreeOperator::applyHandOver(HandOver& change)
 {
     if (change.attached)
         fileInsertFatherWithRootArr(change.attachTo, change.attached);
     if (!change.nodes.empty())
         change.father->insertChildren(change.nodes.data(), change.nodes.size());
-    if (change.bytes)
+    if (change.bytes || change.diskBytes)
         for (FileNode* n = change.father; n; n = n->parentNode())
-            sortFatherSizeWithRootFileNode(n, n->size() + change.bytes);
+            sortFatherSizeWithRootFileNode(n, n->size() + change.bytes, n->diskSize() + change.diskBytes);
     change.attached = nullptr;
     change.nodes.clear();
 }

@@ -11,6 +11,8 @@
 
 #include <QByteArray>
 
+#include "base/TreeSize.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -30,6 +32,7 @@ public:
         FileNode* father = nullptr;   // nodes to insert into father's children
         std::vector<FileNode*> nodes;
         quint64 bytes = 0;            // file bytes now known below father (added to it and above)
+        quint64 diskBytes = 0;        // the same in allocated bytes
         int doneEntries = 0;          // direct entries of the chosen folder now complete
         int allEntries = -1;          // the number of direct entries, once listed
         bool finished = false;        // the walk has ended (completed or stopped)
@@ -52,8 +55,9 @@ public:
     static void runHere(const std::shared_ptr<NodeTreeOperator>& self, FileNode* root,
                         std::function<void(HandOver&)> apply);
 
-    // The data size of one item, its own size for a link; 0 on error.
-    static quint64 getOneFileSizeWithPath(const QByteArray& path);
+    // The data size of one item, its own size for a link; 0 on error. diskBytes, when given, gets
+    // its allocated bytes.
+    static quint64 getOneFileSizeWithPath(const QByteArray& path, quint64* diskBytes = nullptr);
 
     // Workers end before their next entry; what was handed over stays.
     void stopScan();
@@ -74,6 +78,7 @@ public:
     static void fileInsertFatherWithRootArr(FileNode* father, FileNode* node);
     // Sets a folder's running size and re-orders the list it sits in.
     static void sortFatherSizeWithRootFileNode(FileNode* node, quint64 totalSize);
+    static void sortFatherSizeWithRootFileNode(FileNode* node, quint64 totalSize, quint64 totalDiskSize);
 
 private:
     struct DirHandle;
@@ -101,6 +106,10 @@ private:
     std::vector<Job> m_jobs; // a stack: depth first keeps few folders open
     int m_active = 0;
     int m_running = 0;
+
+    // A file with several links adds its blocks below the first of its paths the walk reaches.
+    std::mutex m_linksMutex;
+    TreeSize::LinkedFiles m_links;
 
     std::mutex m_queueMutex;
     std::condition_variable m_queued;

@@ -10,6 +10,13 @@ void RootNodeArr::reset(const QByteArray& rootPath)
 {
     FileNode::destroy(m_root);
     m_root = FileNode::createRoot(rootPath);
+    m_root->orderBy(m_measure);
+}
+
+void RootNodeArr::setMeasure(SizeMeasure measure)
+{
+    m_measure = measure;
+    m_root->orderBy(measure);
 }
 
 int RootNodeArr::count() const { return m_root->childCount(); }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "base/TreeSize.h"
+
 class FileNode;
 
 class RootNodeArr {
@@ -24,6 +26,12 @@ public:
     FileNode* root() const { return m_root; }
     QByteArray rootPath() const;
 
+    // The size the lists are ordered by and the views show; kept across resets. Re-orders the
+    // whole tree (on the thread that owns it).
+    void setMeasure(SizeMeasure measure);
+    SizeMeasure measure() const { return m_measure; }
+
 private:
     FileNode* m_root;
+    SizeMeasure m_measure = SizeMeasure::Logical;
 };

@@ -145,7 +145,7 @@ QList<Cell> layout(const FileNode& folder, const QRectF& bounds, const Options& 
         // from it, which the map must not show.
         quint64 total = 0;
         for (int row = 0; row < f.childCount(); ++row)
-            total += f.child(row)->size();
+            total += f.child(row)->measuredSize();
         if (total == 0 || area <= 0)
             continue;
         const double scale = area / double(total);
@@ -157,12 +157,12 @@ QList<Cell> layout(const FileNode& folder, const QRectF& bounds, const Options& 
         quint64 shownBytes = 0;
         for (int row = 0; row < f.childCount(); ++row) {
             const FileNode* child = f.child(row);
-            if (child->size() == 0 || double(child->size()) * scale < options.minArea ||
+            if (child->measuredSize() == 0 || double(child->measuredSize()) * scale < options.minArea ||
                 shown.size() >= budget - 1)
                 break;
             shown.append(child);
-            weights.append(double(child->size()));
-            shownBytes += child->size();
+            weights.append(double(child->measuredSize()));
+            shownBytes += child->measuredSize();
         }
         const quint64 rest = total - shownBytes;
         if (rest > 0)
@@ -175,7 +175,7 @@ QList<Cell> layout(const FileNode& folder, const QRectF& bounds, const Options& 
             cell.rect = rects[i];
             cell.node = node;
             cell.folder = &f;
-            cell.bytes = node->size();
+            cell.bytes = node->measuredSize();
             cell.depth = pending.depth;
             cell.kind = kindOf(node->nameBytes(), node->isDirectory());
             cells.append(cell);

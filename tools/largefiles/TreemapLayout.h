@@ -1,7 +1,8 @@
 #pragma once
-// The size map of a folder: squarified rectangles, one per item, areas proportional to sizes, with
-// the content of big enough folders nested inside their own rectangle. A pure function of the tree
-// and the bounds (no widgets), so the map can be redrawn from the live tree as it grows.
+// The size map of a folder: squarified rectangles, one per item, areas proportional to sizes in the
+// measure the tree is ordered by, with the content of big enough folders nested inside their own
+// rectangle. A pure function of the tree and the bounds (no widgets), so the map can be redrawn from
+// the live tree as it grows.
 //
 // The layout is breadth first and stops at a cell budget: the biggest items get their rectangles
 // first, and what is left of a folder (items too small to see, or past the budget) becomes one

@@ -1,0 +1,73 @@
+#include "widgets/SizeMeasureSwitch.h"
+
+#include "platform/Platform.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace {
+
+const char* kPart =
+    "QPushButton { background: palette(base); color: palette(text); border: 1px solid #CCCCCC;"
+    " padding: 2px 10px; %1 }"
+    " QPushButton:checked { background: #4EBB47; color: white; border-color: #4EBB47; }"
+    " QPushButton:disabled { color: #BBBBBB; }";
+
+QString stored(SizeMeasure measure)
+{
+    return measure == SizeMeasure::Disk ? QStringLiteral("disk") : QStringLiteral("logical");
+}
+
+} // namespace
+
+SizeMeasureSwitch::SizeMeasureSwitch(const QString& settingsKey, QWidget* parent)
+    : QWidget(parent), m_key(settingsKey), m_group(new QButtonGroup(this))
+{
+    setObjectName(QStringLiteral("sizeMeasureSwitch"));
+    setToolTip(QStringLiteral("文件大小：文件的数据量；磁盘占用：文件在磁盘上实际占用的空间"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const struct {
+        SizeMeasure measure;
+        const char* text;
+        const char* name;
+        const char* corners;
+    } parts[] = {
+        {SizeMeasure::Logical, "文件大小", "logicalSizeButton",
+         "border-top-left-radius: 4px; border-bottom-left-radius: 4px;"},
+        {SizeMeasure::Disk, "磁盘占用", "diskUsageButton",
+         "border-top-right-radius: 4px; border-bottom-right-radius: 4px;"},
+    };
+    for (const auto& part : parts) {
+        auto* b = new QPushButton(QString::fromUtf8(part.text), this);
+        b->setObjectName(QLatin1String(part.name));
+        b->setCheckable(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(QString::fromLatin1(kPart).arg(QLatin1String(part.corners)));
+        m_group->addButton(b, int(part.measure));
+        layout->addWidget(b);
+    }
+    if (!m_key.isEmpty() &&
+        platform::current().defaults().value(m_key).toString() == stored(SizeMeasure::Disk))
+        m_measure = SizeMeasure::Disk;
+    button(m_measure)->setChecked(true);
+    connect(m_group, &QButtonGroup::idClicked, this, [this](int id) { setMeasure(SizeMeasure(id)); });
+}
+
+QPushButton* SizeMeasureSwitch::button(SizeMeasure measure) const
+{
+    return static_cast<QPushButton*>(m_group->button(int(measure)));
+}
+
+void SizeMeasureSwitch::setMeasure(SizeMeasure measure)
+{
+    button(measure)->setChecked(true);
+    if (measure == m_measure)
+        return;
+    m_measure = measure;
+    if (!m_key.isEmpty())
+        platform::current().defaults().setValue(m_key, stored(measure));
+    emit measureChanged(measure);
+}
