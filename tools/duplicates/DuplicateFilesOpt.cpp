@@ -117,6 +117,8 @@ bool DuplicateFilesOpt::getDuplicateFiles(TreeNode::Ptr& root)
             leaf->iconRep = f.path();
             leaf->fileSize = f.fileSize;
             leaf->ModificationDate = f.ModificationDate;
+            leaf->device = f.device;
+            leaf->inode = f.inode;
             groupData->fileSize += f.fileSize;
             groupNode->appendChild(SimpleTreeNode::make(leaf));
         }
