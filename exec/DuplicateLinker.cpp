@@ -2,6 +2,7 @@
 
 #include "platform/FileClone.h"
 #include "platform/SafeTree.h"
+#include "platform/UniqueFd.h"
 
 #include <QRandomGenerator>
 
@@ -51,28 +52,7 @@ Result failed(int error, Reason reason = Reason::SystemError)
     return outcome(Status::Failed, reason, error);
 }
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    // Closes now, reporting the close's error (a clone's or a write's late failure).
-    int close()
-    {
-        const int rc = ::close(m_fd);
-        m_fd = -1;
-        return rc == 0 ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
+using Fd = platform::UniqueFd;
 
 qint64 mtimeMs(const struct stat& st)
 {
@@ -215,8 +195,8 @@ Result makeReplacement(DuplicateLinker::Kind kind, const SafeTree::Entry& k, int
         if (::futimens(out.get(), times) != 0 || ::fsync(out.get()) != 0)
             r = failed(errno);
     }
-    if (const int err = out.close(); err && r.status == Status::Replaced)
-        r = failed(err);
+    if (out.close() != 0 && r.status == Status::Replaced)
+        r = failed(errno);
     if (r.status != Status::Replaced)
         ::unlinkat(c.parentFd, tmp.c_str(), 0);
     return r;

@@ -27,9 +27,9 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTextDocument>
 #include <QTreeView>
-#include <QSet>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtConcurrent>
