@@ -20,35 +20,24 @@ struct Done {
     quint64 freed = 0;
 };
 
-const char* actionName(Act act)
+// The action's name in JSON and the word a dry run prints before a copy that is not kept.
+struct ActNames {
+    const char* json;
+    const char* planned;
+};
+ActNames namesOf(Act act)
 {
     switch (act) {
     case Act::LinkHard:
-        return "link-hard";
+        return {"link-hard", "link"};
     case Act::LinkReflink:
-        return "link-reflink";
+        return {"link-reflink", "reflink"};
     case Act::Delete:
-        return "delete";
+        return {"delete", "delete"};
     case Act::None:
         break;
     }
-    return "none";
-}
-
-// The word a dry run prints before a copy that is not kept.
-const char* plannedWord(Act act)
-{
-    switch (act) {
-    case Act::LinkHard:
-        return "link";
-    case Act::LinkReflink:
-        return "reflink";
-    case Act::Delete:
-        return "delete";
-    case Act::None:
-        break;
-    }
-    return "copy";
+    return {"none", "copy"};
 }
 
 Done fromLinker(const QByteArray& path, const DuplicateLinker::Result& r)
@@ -114,7 +103,7 @@ int runDuplicateActions(const QByteArray& location, const TreeNode::Ptr& root, c
     if (options.json)
         writer.beginObject()
             .key("action")
-            .value(actionName(options.act))
+            .value(namesOf(options.act).json)
             .key("dryRun")
             .value(!options.yes || options.act == Act::None)
             .key("groups")
@@ -164,7 +153,7 @@ int runDuplicateActions(const QByteArray& location, const TreeNode::Ptr& root, c
             if (kept >= 0)
                 text += "keep\t" + simpleData(leaves[kept])->rawPath + options.end;
             for (const Done& d : std::as_const(results)) {
-                const QByteArray word = d.result == "planned" ? QByteArray(plannedWord(options.act)) : d.result;
+                const QByteArray word = d.result == "planned" ? QByteArray(namesOf(options.act).planned) : d.result;
                 text += word + '\t' + d.path;
                 if (!d.reason.isEmpty())
                     text += '\t' + d.reason.toUtf8();
@@ -183,7 +172,7 @@ int runDuplicateActions(const QByteArray& location, const TreeNode::Ptr& root, c
     const QByteArray size = CommUti::convertVolSpace(freed).toUtf8();
     if (options.act != Act::None && !options.yes)
         std::fprintf(stderr, "dry run: %s %llu copies, %s would be freed; nothing was changed (add --yes)\n",
-                     plannedWord(options.act), static_cast<unsigned long long>(copies), size.constData());
+                     namesOf(options.act).planned, static_cast<unsigned long long>(copies), size.constData());
     else if (options.act != Act::None)
         std::fprintf(stderr, "%llu of %llu copies done, %llu not, %s freed\n", static_cast<unsigned long long>(done),
                      static_cast<unsigned long long>(copies), static_cast<unsigned long long>(problems),
