@@ -20,8 +20,10 @@ const QList<CliCommand>& cliCommands()
         {"junk", "junk [--disk-usage] [--json] [-0]", "scan the five junk categories and list their items", runJunk},
         {"stats", "stats [--json]", "one sample of CPU load, memory use and battery", runStats},
         {"smart", "smart [NAME] [--json]", "temperature, power-on hours and power cycles of a drive (disk0)", runSmart},
-        {"duplicates", "duplicates DIR [--no-hidden] [--system] [--disk-usage] [--json | -0]",
-         "groups of identical files and bundles", runDuplicates},
+        {"duplicates",
+         "duplicates DIR [--no-hidden] [--system] [--disk-usage] [--keep newest|oldest|shortest|in:DIR"
+         " [--link hard|reflink | --delete] [--yes]] [--json | -0]",
+         "groups of identical files and bundles; keep one copy of each, link or remove the others", runDuplicates},
         {"sizes", "sizes DIR [--top N] [--depth D] [--threads T] [--disk-usage] [--json] [-0]",
          "the size tree of a folder, largest first", runSizes},
         {"toggles", "toggles [NAME on|off] [--json]", "the quick-action switches: list them, or set one", runToggles},

@@ -1,14 +1,17 @@
-// brindle duplicates DIR [--no-hidden] [--system] [--disk-usage] [--json | -0]
+// brindle duplicates DIR [--no-hidden] [--system] [--disk-usage]
+//                        [--keep RULE [--link hard|reflink | --delete] [--yes]] [--json | -0]
 //
 // Runs the duplicate finder on DIR (every non-empty file is a candidate, hidden ones too, as on
 // the screen) and prints its groups in the order of the results screen: bundle groups, then file
 // groups, each copy's absolute path as the file system's bytes. --disk-usage gives the group sizes
 // as the disk space their copies take (a copy with other links counts nothing: removing it frees
-// nothing).
+// nothing). With --keep, each group's kept copy is chosen and the others are listed, linked or
+// removed (cli/DuplicateActions).
 
 #include "base/Log.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
+#include "cli/DuplicateActions.h"
 #include "cli/JsonWriter.h"
 #include "common/CommUti.h"
 #include "tools/duplicates/DuplicateFilesOpt.h"
@@ -26,8 +29,7 @@ const CliCommand& command()
     for (const CliCommand& c : cliCommands())
         if (QLatin1String(c.name) == QLatin1String("duplicates"))
             return c;
-    static const CliCommand fallback{
-        "duplicates", "duplicates DIR [--no-hidden] [--system] [--disk-usage] [--json | -0]", "", nullptr};
+    static const CliCommand fallback{"duplicates", "duplicates DIR", "", nullptr};
     return fallback;
 }
 
@@ -45,9 +47,41 @@ int runDuplicates(const QStringList& args)
     QByteArray dir;
     QString dirArgument;
     bool haveDir = false;
+    std::optional<DuplicateActionOptions> actions;
+    auto actionOptions = [&]() -> DuplicateActionOptions& {
+        if (!actions)
+            actions.emplace();
+        return *actions;
+    };
+    bool haveKeep = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a == QLatin1String("--hidden"))
+        if (a == QLatin1String("--keep")) {
+            if (++i >= args.size())
+                return cliUsageError(command(), QStringLiteral("--keep needs newest, oldest, shortest or in:DIR"));
+            QByteArray rule = cliBytes(args[i]);
+            if (rule.startsWith("in:") && rule.size() > 3)
+                rule = "in:" + cliAbsolutePath(args[i].mid(3));
+            const std::optional<DuplicateKeep::Policy> policy = DuplicateKeep::parse(rule);
+            if (!policy)
+                return cliUsageError(command(), QStringLiteral("unknown --keep rule %1").arg(args[i]));
+            actionOptions().keep = *policy;
+            haveKeep = true;
+        } else if (a == QLatin1String("--link")) {
+            const QString kind = ++i < args.size() ? args[i] : QString();
+            if (kind != QLatin1String("hard") && kind != QLatin1String("reflink"))
+                return cliUsageError(command(), QStringLiteral("--link needs hard or reflink"));
+            if (actions && actions->act != DuplicateActionOptions::Act::None)
+                return cliUsageError(command(), QStringLiteral("one of --link and --delete"));
+            actionOptions().act = kind == QLatin1String("hard") ? DuplicateActionOptions::Act::LinkHard
+                                                                : DuplicateActionOptions::Act::LinkReflink;
+        } else if (a == QLatin1String("--delete")) {
+            if (actions && actions->act != DuplicateActionOptions::Act::None)
+                return cliUsageError(command(), QStringLiteral("one of --link and --delete"));
+            actionOptions().act = DuplicateActionOptions::Act::Delete;
+        } else if (a == QLatin1String("--yes"))
+            actionOptions().yes = true;
+        else if (a == QLatin1String("--hidden"))
             hidden = true;
         else if (a == QLatin1String("--no-hidden"))
             hidden = false;
@@ -73,6 +107,9 @@ int runDuplicates(const QStringList& args)
     if (json && nul)
         return cliUsageError(command(),
                              QStringLiteral("-0 separates the plain-text output; not with --json"));
+    // Which copy stays must be said: nothing is linked or removed on a guess.
+    if (actions && !haveKeep)
+        return cliUsageError(command(), QStringLiteral("--link, --delete and --yes need --keep"));
     const QByteArray absolute = cliAbsolutePath(dirArgument);
     errno = ENOENT;
     const int fd = absolute.isEmpty() ? -1 : DupPath::open(absolute, O_RDONLY | O_DIRECTORY);
@@ -95,6 +132,11 @@ int runDuplicates(const QStringList& args)
     silence.reset();
     if (!found)
         return 1;
+    if (actions) {
+        actions->json = json;
+        actions->end = nul ? '\0' : '\n';
+        return runDuplicateActions(absolute, root, *actions);
+    }
 
     // Plain text: a path per line and an empty line between groups; with -0 every newline is a NUL,
     // so a name holding a newline is told apart.

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,4 +189,61 @@ TEST(DuplicatesCommand, DiskUsageCountsACopyWithAnotherNameAsFreeingNothing)
         EXPECT_EQ(g["paths"].toArray().size(), 3);
         EXPECT_EQ(quint64(g["bytes"].toInteger()), c.bytes);
     }
+}
+
+TEST(DuplicatesCommand, KeepLinkAndDeleteAreDryRunsUntilYes)
+{
+    QTemporaryDir dir;
+    const QString older = TestEnv::writeFile(dir.path() + "/a/one", "same bytes");
+    const QString newer = TestEnv::writeFile(dir.path() + "/b/two", "same bytes");
+    const struct timespec oldTime[2] = {{0, 0}, {1000, 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(older).constData(), oldTime, 0);
+    auto inode = [](const QString& p) {
+        struct stat st {};
+        ::lstat(QFile::encodeName(p).constData(), &st);
+        return st.st_ino;
+    };
+    const ino_t olderInode = inode(older);
+
+    for (const QStringList& bad : {QStringList{"--link", "hard"}, QStringList{"--delete"}, QStringList{"--yes"},
+                                   QStringList{"--keep", "largest"}, QStringList{"--keep", "newest", "--link", "soft"},
+                                   QStringList{"--keep", "newest", "--link", "hard", "--delete"}})
+        EXPECT_EQ(brindle(bad + QStringList{dir.path()}).status, 2) << bad.join(' ').toStdString();
+
+    const CliRun plan = brindle({"--keep", "newest", "--link", "hard", dir.path()});
+    EXPECT_EQ(plan.status, 0) << plan.err.constData();
+    EXPECT_EQ(plan.out, "keep\t" + QFile::encodeName(newer) + "\nlink\t" + QFile::encodeName(older) + "\n");
+    EXPECT_TRUE(plan.err.startsWith("dry run:")) << plan.err.constData();
+    EXPECT_EQ(inode(older), olderInode);
+
+    const CliRun done = brindle({"--keep", "newest", "--link", "hard", "--yes", dir.path()});
+    EXPECT_EQ(done.status, 0) << done.err.constData();
+    EXPECT_EQ(done.out, "keep\t" + QFile::encodeName(newer) + "\nreplaced\t" + QFile::encodeName(older) + "\n");
+    EXPECT_EQ(inode(older), inode(newer));
+
+    // Removal, with the results as JSON; a copy that cannot be linked makes the status 1.
+    QTemporaryDir other;
+    const QString keep = TestEnv::writeFile(other.path() + "/keep/x", "twin");
+    const QString gone = TestEnv::writeFile(other.path() + "/x", "twin");
+    const CliRun removed =
+        brindle({"--keep", "in:" + other.path() + "/keep", "--delete", "--yes", "--json", other.path()});
+    EXPECT_EQ(removed.status, 0) << removed.err.constData();
+    const QJsonObject doc = QJsonDocument::fromJson(removed.out).object();
+    EXPECT_EQ(doc.value("action").toString(), "delete");
+    EXPECT_FALSE(doc.value("dryRun").toBool());
+    const QJsonObject group = doc.value("groups").toArray().at(0).toObject();
+    EXPECT_EQ(group.value("keep").toString(), keep);
+    const QJsonObject copy = group.value("copies").toArray().at(0).toObject();
+    EXPECT_EQ(copy.value("path").toString(), gone);
+    EXPECT_EQ(copy.value("result").toString(), "removed");
+    EXPECT_FALSE(QFile::exists(gone));
+    EXPECT_TRUE(QFile::exists(keep));
+
+    const QString mine = TestEnv::writeFile(other.path() + "/private", "twin");
+    ::chmod(QFile::encodeName(mine).constData(), 0600);
+    ::chmod(QFile::encodeName(keep).constData(), 0644);
+    const CliRun refused = brindle({"--keep", "shortest", "--link", "hard", "--yes", other.path()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.out.contains("refused\t" + QFile::encodeName(mine) + "\towner or permissions"))
+        << refused.out.constData();
 }

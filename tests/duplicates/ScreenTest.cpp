@@ -23,6 +23,9 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using DupFixture::put;
 using State = TriStateSelection::State;
 
@@ -374,4 +377,97 @@ TEST_F(ScreenTest, ACopyListedThroughALinkInsideTheSearchedFolderIsNeverRemovedT
     EXPECT_TRUE(QFile::exists(kept));
     EXPECT_TRUE(QFileInfo(root() + "/lnk").isSymLink());
     EXPECT_EQ(messages, QStringList{"某些需要管理员权限的文件无法删除！"});
+}
+
+TEST_F(ScreenTest, KeepRulesTickTheOtherCopiesAndTheLineTellsWhatTheTicksFree)
+{
+    const QString older = put(root(), "archive/deep/photo.jpg", QByteArray(3000, 'p'));
+    const QString newer = put(root(), "photo.jpg", QByteArray(3000, 'p'));
+    const QString middle = put(root(), "inbox/photo.jpg", QByteArray(3000, 'p'));
+    const struct timespec times[3][2] = {{{0, 0}, {1000, 0}}, {{0, 0}, {3000, 0}}, {{0, 0}, {2000, 0}}};
+    int i = 0;
+    for (const QString& p : {older, newer, middle})
+        ::utimensat(AT_FDCWD, DupFixture::enc(p).constData(), times[i++], 0);
+    for (const QString& p : {put(root(), "inbox/b.txt", "other pair"), put(root(), "b.txt", "other pair")})
+        ::utimensat(AT_FDCWD, DupFixture::enc(p).constData(), times[0], 0); // a tie: the shorter path
+    search(root());
+    ASSERT_EQ(screen->treeData()->numberOfChildren(), 2);
+
+    auto keptPaths = [&] {
+        QStringList kept;
+        for (const TreeNode::Ptr& group : screen->treeData()->children())
+            for (const TreeNode::Ptr& leaf : group->children())
+                if (!d(leaf)->selectNum)
+                    kept << QFileInfo(d(leaf)->name).filePath().mid(root().size() + 1);
+        kept.sort();
+        return kept;
+    };
+    struct Case {
+        DuplicateKeep::Policy policy;
+        QStringList kept;
+    };
+    const Case cases[] = {
+        {{DuplicateKeep::Rule::Newest, {}}, {"b.txt", "photo.jpg"}},
+        {{DuplicateKeep::Rule::Oldest, {}}, {"archive/deep/photo.jpg", "b.txt"}},
+        {{DuplicateKeep::Rule::Shortest, {}}, {"b.txt", "photo.jpg"}},
+        {{DuplicateKeep::Rule::InFolder, DupFixture::enc(root() + "/inbox")}, {"inbox/b.txt", "inbox/photo.jpg"}},
+    };
+    for (const Case& c : cases) {
+        screen->keepCopies(c.policy);
+        EXPECT_EQ(keptPaths(), c.kept);
+        EXPECT_EQ(screen->allSelectNumArr().size(), 3);
+        EXPECT_EQ(screen->ticksFreeBytes(), 2u * 3000 + 10);
+    }
+    EXPECT_TRUE(screen->ticksFreeText().startsWith("选中的文件可释放 "));
+    // A group without a copy in the folder keeps every copy.
+    screen->keepCopies({DuplicateKeep::Rule::InFolder, DupFixture::enc(root() + "/archive")});
+    EXPECT_EQ(screen->allSelectNumArr().size(), 2);
+    EXPECT_EQ(screen->ticksFreeBytes(), 2u * 3000);
+}
+
+TEST_F(ScreenTest, ReplacingTickedCopiesWithHardLinksKeepsEveryPathAndUpdatesTheGroups)
+{
+    const QByteArray body(8000, 'q');
+    const QStringList paths = {put(root(), "a/data.bin", body), put(root(), "b/data.bin", body),
+                               put(root(), "c/data.bin", body)};
+    const QString locked = put(root(), "d/data.bin", body);
+    ::chmod(DupFixture::enc(locked).constData(), 0600); // refused: a hard link would change its rights
+    for (const QString& p : paths)
+        ::chmod(DupFixture::enc(p).constData(), 0644);
+    search(root());
+    QStringList reports, details;
+    screen->setLinkReporter([&](const QString& summary, const QString& detail) {
+        reports << summary;
+        details << detail;
+    });
+    screen->keepCopies({DuplicateKeep::Rule::InFolder, DupFixture::enc(root() + "/a")});
+
+    answer = false;
+    screen->linkBtnClicked(exec::DuplicateLinker::Kind::Hard);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains("将3个选中的副本")) << questions[0].toStdString();
+    EXPECT_FALSE(screen->isRemoving());
+
+    answer = true;
+    screen->linkBtnClicked(exec::DuplicateLinker::Kind::Hard);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isRemoving(); }, 20000));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith("已将2个副本替换为链接")) << reports[0].toStdString();
+    EXPECT_TRUE(details[0].contains(locked) && details[0].contains("权限")) << details[0].toStdString();
+
+    struct stat kept {};
+    ::stat(DupFixture::enc(paths[0]).constData(), &kept);
+    EXPECT_EQ(kept.st_nlink, 3u);
+    for (const QString& p : paths + QStringList{locked}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), body);
+    }
+    // What is left of the group: the kept file and the copy that was not replaced, still ticked.
+    ASSERT_EQ(screen->allTreeNode()->numberOfChildren(), 1);
+    const TreeNode::Ptr group = screen->allTreeNode()->firstChild();
+    ASSERT_EQ(group->numberOfChildren(), 2);
+    EXPECT_EQ(screen->allSelectNumArr().size(), 1);
+    EXPECT_EQ(d(screen->allSelectNumArr().first())->name, locked);
+    EXPECT_EQ(d(group)->showSelectNumStr, "1/2");
 }

@@ -120,6 +120,8 @@ bool DuplicateFilesOpt::getDuplicateFiles(TreeNode::Ptr& root)
             leaf->fileSize = f.fileSize;
             leaf->diskSize = f.diskSize;
             leaf->ModificationDate = f.ModificationDate;
+            leaf->device = f.device;
+            leaf->inode = f.inode;
             groupData->fileSize += f.fileSize;
             groupData->diskSize += f.diskSize;
             groupNode->appendChild(SimpleTreeNode::make(leaf));

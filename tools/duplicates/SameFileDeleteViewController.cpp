@@ -28,17 +28,25 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTextDocument>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
+#include <cstring>
+
 namespace {
 
 const char* kPlainButton =
     "QPushButton { background: white; color: #666666; border: 1px solid #CCCCCC;"
     " border-radius: 4px; padding: 6px 18px; } QPushButton:disabled { color: #BBBBBB; }";
+// A plain button that opens a menu: its arrow sits beside the text, not under it.
+const char* kMenuButton =
+    "QPushButton { background: white; color: #666666; border: 1px solid #CCCCCC;"
+    " border-radius: 4px; padding: 6px 28px 6px 18px; } QPushButton:disabled { color: #BBBBBB; }"
+    " QPushButton::menu-indicator { subcontrol-origin: padding; subcontrol-position: right center; right: 10px; }";
 const char* kSegment =
     "QPushButton { background: white; color: #666666; border: 1px solid #DDDDDD; padding: 4px 12px; }"
     " QPushButton:checked { background: #4EBB47; color: white; border-color: #4EBB47; }"
@@ -117,6 +125,19 @@ SameFileDeleteViewController::SameFileDeleteViewController(QWidget* parent)
         box.setWindowModality(Qt::WindowModal);
         box.exec();
     };
+    m_chooseKeepFolder = [this] {
+        const QString folder = QFileDialog::getExistingDirectory(m_detailView->window(),
+                                                                 QStringLiteral("保留此文件夹中的副本"), m_searchPath);
+        return folder.isEmpty() ? folder : QFileInfo(folder).canonicalFilePath();
+    };
+    m_reportLinks = [this](const QString& summary, const QString& details) {
+        QMessageBox box(details.isEmpty() ? QMessageBox::Information : QMessageBox::Warning, QString(), summary,
+                        QMessageBox::NoButton, m_detailView->window());
+        box.addButton(QStringLiteral("好的"), QMessageBox::AcceptRole);
+        box.setDetailedText(details);
+        box.setWindowModality(Qt::WindowModal);
+        box.exec();
+    };
 
     m_model = new DuplicateOutlineModel(this);
     buildStartView(parent);
@@ -129,6 +150,7 @@ SameFileDeleteViewController::SameFileDeleteViewController(QWidget* parent)
             &SameFileDeleteViewController::searchFinished);
     connect(&m_removeWatcher, &QFutureWatcher<void>::finished, this,
             &SameFileDeleteViewController::deleteFinished);
+    connect(&m_linkWatcher, &QFutureWatcher<void>::finished, this, &SameFileDeleteViewController::linkFinished);
 }
 
 SameFileDeleteViewController::~SameFileDeleteViewController()
@@ -139,7 +161,7 @@ SameFileDeleteViewController::~SameFileDeleteViewController()
     m_closing = true;
     m_searchWatcher.waitForFinished();
     // The removal worker may be waiting for this thread to take its last tree update.
-    while (m_removeWatcher.isRunning())
+    while (m_removeWatcher.isRunning() || m_linkWatcher.isRunning())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
@@ -275,6 +297,29 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
     m_summary->setTextFormat(Qt::RichText);
     layout->addWidget(m_summary);
 
+    // Which copy each group keeps, and what the ticks would free.
+    auto* keepRow = new QHBoxLayout;
+    m_keepButton = button(QStringLiteral("保留…"), kMenuButton, m_detailView);
+    m_keepButton->setObjectName(QStringLiteral("keepButton"));
+    auto* keepMenu = new QMenu(m_keepButton);
+    keepMenu->addAction(QStringLiteral("保留最新"), this,
+                        [this] { keepCopies({DuplicateKeep::Rule::Newest, {}}); });
+    keepMenu->addAction(QStringLiteral("保留最旧"), this,
+                        [this] { keepCopies({DuplicateKeep::Rule::Oldest, {}}); });
+    keepMenu->addAction(QStringLiteral("保留最短路径"), this,
+                        [this] { keepCopies({DuplicateKeep::Rule::Shortest, {}}); });
+    keepMenu->addAction(QStringLiteral("保留所选文件夹中的…"), this, [this] {
+        const QString folder = m_chooseKeepFolder();
+        if (!folder.isEmpty())
+            keepCopies({DuplicateKeep::Rule::InFolder, DupPath::encode(folder)});
+    });
+    m_keepButton->setMenu(keepMenu);
+    keepRow->addWidget(m_keepButton);
+    m_ticksFreeLabel = label(QString(), 12, m_detailView);
+    m_ticksFreeLabel->setObjectName(QStringLiteral("ticksFree"));
+    keepRow->addWidget(m_ticksFreeLabel, 1);
+    layout->addLayout(keepRow);
+
     auto* bottom = new QHBoxLayout;
     m_loadingIcon = new QLabel(m_detailView);
     m_loadingIcon->setFixedSize(16, 16);
@@ -294,6 +339,17 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
     m_removeButton->setObjectName(QStringLiteral("removeButton"));
     keys->setRemoveButton(m_removeButton); // removal asks first
     m_removeButton->setEnabled(false);
+    m_linkButton = button(QStringLiteral("替换为链接"), kMenuButton, m_detailView);
+    m_linkButton->setObjectName(QStringLiteral("linkButton"));
+    m_linkButton->setToolTip(QStringLiteral("每个路径仍保留其内容，重复占用的空间被释放"));
+    auto* linkMenu = new QMenu(m_linkButton);
+    linkMenu->addAction(QStringLiteral("替换为硬链接"), this,
+                        [this] { linkBtnClicked(exec::DuplicateLinker::Kind::Hard); });
+    linkMenu->addAction(QStringLiteral("替换为引用链接(reflink)"), this,
+                        [this] { linkBtnClicked(exec::DuplicateLinker::Kind::Reflink); });
+    m_linkButton->setMenu(linkMenu);
+    m_linkButton->setEnabled(false);
+    bottom->addWidget(m_linkButton);
     bottom->addWidget(m_removeButton);
     layout->addLayout(bottom);
 
@@ -378,6 +434,7 @@ void SameFileDeleteViewController::searchBtnClicked()
     m_currentIcon->show();
     m_folderButton->setEnabled(false);
     m_removeButton->setEnabled(false);
+    m_linkButton->setEnabled(false);
     m_addButton->setEnabled(false);
     m_stopButton->show();
     m_stopButton->setEnabled(true);
@@ -716,6 +773,8 @@ void SameFileDeleteViewController::afterCheckChange()
 void SameFileDeleteViewController::setRemoveButtonState()
 {
     m_removeButton->setEnabled(!m_allSelectNumArr.isEmpty() && !m_removing);
+    m_linkButton->setEnabled(!m_allSelectNumArr.isEmpty() && !m_removing);
+    m_keepButton->setEnabled(m_treeData && m_treeData->numberOfChildren() > 0 && !m_removing);
 }
 
 void SameFileDeleteViewController::setAllSelectOrNoSelect(bool on)
@@ -766,6 +825,8 @@ void SameFileDeleteViewController::showSelectCountWithFileCount(qsizetype count,
                                .arg(m_allSelectNumArr.size());
     m_summary->setText(QStringLiteral("%1, %2.").arg(first, second));
     m_summary->setToolTip(QStringLiteral("“%1”中有%2个文件").arg(name).arg(count));
+    m_ticksFreeLabel->setText(ticksFreeText());
+    m_keepButton->setEnabled(m_treeData && m_treeData->numberOfChildren() > 0 && !m_removing);
 }
 
 void SameFileDeleteViewController::setSelectCount()
@@ -814,6 +875,8 @@ void SameFileDeleteViewController::removeBtnClicked()
     QTimer::singleShot(m_removeDelay, this, [this] {
         m_searchButton->setEnabled(false);
         m_removeButton->setEnabled(false);
+        m_linkButton->setEnabled(false);
+        m_keepButton->setEnabled(false);
         m_folderButton->setEnabled(false);
         m_delNodesArr.clear();
         m_freedLabel->hide();
@@ -950,4 +1013,225 @@ void SameFileDeleteViewController::updateCheckBox()
     }
     m_selectAll->setState(TriStateSelection::State::None);
     m_model->refreshAll();
+}
+
+// ---- keeping one copy, replacing the others with links --------------------------------------
+
+void SameFileDeleteViewController::keepCopies(const DuplicateKeep::Policy& policy)
+{
+    if (!m_treeData || m_removing)
+        return;
+    for (const TreeNode::Ptr& group : m_treeData->children()) {
+        const qsizetype kept = DuplicateKeep::choose(policy, DuplicateKeep::copiesOf(*group));
+        if (kept < 0) {
+            uncheckGroup(group);
+            continue;
+        }
+        const QList<TreeNode::Ptr> leaves = group->children();
+        for (qsizetype i = 0; i < leaves.size(); ++i) {
+            if (i == kept)
+                dropFromSelection(leaves[i]);
+            else
+                addToSelection(leaves[i]);
+        }
+        dataOf(group)->selectNum = 2;
+        setGroupCounter(dataOf(group), int(leaves.size()) - 1, int(leaves.size()));
+    }
+    afterCheckChange();
+}
+
+quint64 SameFileDeleteViewController::ticksFreeBytes() const
+{
+    QSet<QPair<quint64, quint64>> counted; // files already counted or kept
+    QSet<const TreeNode*> groupsSeen;
+    for (const TreeNode::Ptr& leaf : m_allSelectNumArr) {
+        const TreeNode::Ptr group = leaf->nodeParent();
+        if (group && !groupsSeen.contains(group.get())) {
+            groupsSeen.insert(group.get());
+            for (const TreeNode::Ptr& other : group->children()) {
+                const SimpleNodeData* d = dataOf(other);
+                if (!d->selectNum && (d->device || d->inode))
+                    counted.insert({d->device, d->inode});
+            }
+        }
+    }
+    quint64 bytes = 0;
+    for (const TreeNode::Ptr& leaf : m_allSelectNumArr) {
+        const SimpleNodeData* d = dataOf(leaf);
+        if (d->device || d->inode) {
+            if (counted.contains({d->device, d->inode}))
+                continue;
+            counted.insert({d->device, d->inode});
+        }
+        bytes += d->fileSize;
+    }
+    return bytes;
+}
+
+QString SameFileDeleteViewController::ticksFreeText() const
+{
+    if (m_allSelectNumArr.isEmpty())
+        return QString();
+    return QStringLiteral("选中的文件可释放 %1").arg(CommUti::convertVolSpace(ticksFreeBytes()));
+}
+
+QList<SameFileDeleteViewController::LinkJob> SameFileDeleteViewController::linkJobs() const
+{
+    using exec::DuplicateLinker;
+    QList<LinkJob> jobs;
+    for (const TreeNode::Ptr& leaf : m_allSelectNumArr) {
+        LinkJob job;
+        job.copy = leaf;
+        const TreeNode::Ptr group = leaf->nodeParent();
+        if (group && DuplicateKeep::isBundleGroup(*dataOf(group))) {
+            job.refusal.status = DuplicateLinker::Status::Refused;
+            job.refusal.reason = DuplicateLinker::Reason::NotRegularFile;
+        } else if (group) {
+            // The copy the others are linked to: the group's first unticked one.
+            for (const TreeNode::Ptr& other : group->children()) {
+                if (!dataOf(other)->selectNum) {
+                    job.kept = other;
+                    break;
+                }
+            }
+            if (!job.kept) {
+                job.refusal.status = DuplicateLinker::Status::Refused;
+                job.refusal.detail = QStringLiteral("此组没有保留的副本");
+            }
+        }
+        jobs.append(job);
+    }
+    return jobs;
+}
+
+void SameFileDeleteViewController::linkBtnClicked(exec::DuplicateLinker::Kind kind)
+{
+    if (m_allSelectNumArr.isEmpty() || m_removing)
+        return;
+    const QList<LinkJob> jobs = linkJobs();
+    qsizetype linkable = 0;
+    quint64 bytes = 0;
+    for (const LinkJob& job : jobs) {
+        if (job.kept) {
+            ++linkable;
+            bytes += dataOf(job.copy)->fileSize;
+        }
+    }
+    const QString how = kind == exec::DuplicateLinker::Kind::Hard ? QStringLiteral("硬链接")
+                                                                   : QStringLiteral("引用链接(reflink)");
+    QString question = QStringLiteral("将%1个选中的副本（%2）替换为指向保留文件的%3？每个路径仍保留其内容。")
+                           .arg(linkable)
+                           .arg(CommUti::convertVolSpace(bytes), how);
+    if (linkable < jobs.size())
+        question += QStringLiteral("\n另有%1个无法替换（应用程序包，或整组都已选中）。").arg(jobs.size() - linkable);
+    if (!m_ask(question))
+        return;
+    setBusy(true);
+    m_linkProblems.clear();
+    m_delNodesArr.clear();
+    m_freedLabel->hide();
+    m_removeItem->show();
+    m_linkWatcher.setFuture(QtConcurrent::run(longWorkPool(), [this, jobs, kind] { linkDupFiles(jobs, kind); }));
+}
+
+// Worker thread: reads the leaves it was given, changes nothing but through the UI thread.
+void SameFileDeleteViewController::linkDupFiles(const QList<LinkJob>& jobs, exec::DuplicateLinker::Kind kind)
+{
+    const QByteArray location = m_searchedRoot;
+    for (const LinkJob& job : jobs) {
+        if (m_closing)
+            return;
+        exec::DuplicateLinker::Result result = job.refusal;
+        if (job.kept)
+            result = exec::DuplicateLinker::replace(location, DuplicateKeep::listed(*simpleData(job.kept)),
+                                                    DuplicateKeep::listed(*simpleData(job.copy)), kind);
+        QMetaObject::invokeMethod(
+            this,
+            [this, job, result] {
+                showWorkingOn(job.copy);
+                if (result.done()) {
+                    // The path is now the kept file (or shares its blocks): no longer a copy to list.
+                    dropFromSelection(job.copy);
+                    m_delNodesArr.append(job.copy);
+                    m_freedBytes += result.freed;
+                    refreshOutlineView(job.copy);
+                } else {
+                    m_linkProblems << QStringLiteral("%1：%2").arg(dataOf(job.copy)->name, reasonText(result));
+                }
+            },
+            Qt::BlockingQueuedConnection);
+    }
+}
+
+void SameFileDeleteViewController::showWorkingOn(const TreeNode::Ptr& leaf)
+{
+    const SimpleNodeData* d = dataOf(leaf);
+    m_loadingFrame = m_loadingFrame % 12 + 1;
+    m_loadingIcon->setPixmap(ImageLib::pixmap(QStringLiteral("loading_%1.png").arg(m_loadingFrame), {16, 16},
+                                              m_loadingIcon->devicePixelRatioF()));
+    m_loadingIcon->show();
+    m_removeItem->setText(d->name);
+    m_removeItem->setToolTip(d->name);
+}
+
+void SameFileDeleteViewController::linkFinished()
+{
+    for (const TreeNode::Ptr& leaf : std::as_const(m_delNodesArr))
+        m_allSelectNumArr.removeAll(leaf);
+    const QString summary = QStringLiteral("已将%1个副本替换为链接，释放%2磁盘空间。")
+                                .arg(m_delNodesArr.size())
+                                .arg(CommUti::convertVolSpace(m_freedBytes));
+    m_freedLabel->setText(summary);
+    m_freedLabel->show();
+    m_delNodesArr.clear();
+    m_freedBytes = 0;
+    m_removeItem->hide();
+    m_loadingIcon->hide();
+    setBusy(false);
+    changeAllSelectCheckBoxState();
+    m_model->refreshAll();
+    QString report = summary;
+    if (!m_linkProblems.isEmpty())
+        report += QStringLiteral("\n%1个副本未替换，保持原样。").arg(m_linkProblems.size());
+    m_reportLinks(report, m_linkProblems.join(QLatin1Char('\n')));
+}
+
+void SameFileDeleteViewController::setBusy(bool busy)
+{
+    m_removing = busy;
+    setSelectionEnabled(!busy);
+    m_searchButton->setEnabled(!busy);
+    m_folderButton->setEnabled(!busy);
+    setRemoveButtonState();
+}
+
+QString SameFileDeleteViewController::reasonText(const exec::DuplicateLinker::Result& result)
+{
+    using R = exec::DuplicateLinker::Reason;
+    const QString system = QString::fromLocal8Bit(std::strerror(result.error));
+    switch (result.reason) {
+    case R::None:
+        return result.detail;
+    case R::NotBelow:
+        return QStringLiteral("不在所搜索的文件夹中");
+    case R::Unreachable:
+        return QStringLiteral("只能经由链接或其他挂载点到达，未处理");
+    case R::NotRegularFile:
+        return QStringLiteral("不是普通文件（文件夹和应用程序包不能替换为链接）");
+    case R::Changed:
+        return QStringLiteral("搜索之后已被修改，未处理");
+    case R::KeptChanged:
+        return QStringLiteral("保留的文件在搜索之后已被修改或无法访问");
+    case R::ContentDiffers:
+        return QStringLiteral("内容已与保留的文件不同");
+    case R::OtherFileSystem:
+        return QStringLiteral("与保留的文件不在同一文件系统上");
+    case R::OwnerOrModeDiffer:
+        return QStringLiteral("所有者或权限与保留的文件不同（硬链接会改用保留文件的所有者和权限）");
+    case R::NoReflink:
+        return QStringLiteral("此文件系统不支持引用链接(reflink)，未复制：") + system;
+    case R::SystemError:
+        break;
+    }
+    return result.detail.isEmpty() ? system : system + QStringLiteral("（") + result.detail + QStringLiteral("）");
 }

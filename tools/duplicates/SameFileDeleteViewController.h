@@ -1,12 +1,14 @@
 #pragma once
 // The duplicate finder's screen logic: the start page (choose or drop a folder), the progress
 // page of a running search and the results page (groups by category, check marks, sorting,
-// removal of the checked copies). The container DuplicateViewController shows one page at a time.
+// removal of the checked copies, or their replacement with links to the copy kept). The container DuplicateViewController shows one page at a time.
 //
 // UI thread only. The search and the removal run on worker threads; the search is polled every
 // 0.1 s, the removal hands each removed copy to the UI thread and waits for the tree update.
 
 #include "base/TriStateSelection.h"
+#include "exec/DuplicateLinker.h"
+#include "tools/duplicates/DuplicateKeep.h"
 #include "tools/duplicates/DuplicateFilesOpt.h"
 #include "tools/duplicates/DuplicateOutlineModel.h"
 
@@ -48,6 +50,13 @@ public:
     void setAsker(Asker asker) { m_ask = std::move(asker); }
     void setConfirmRemoval(std::function<bool()> confirm) { m_confirmRemoval = std::move(confirm); }
     void setInformer(std::function<void(const QString&)> inform) { m_inform = std::move(inform); }
+    // The folder whose copies "保留所选文件夹中的…" keeps (empty: cancelled); the report after a
+    // replacement with links (a summary line and one line per copy not replaced).
+    void setKeepFolderChooser(std::function<QString()> choose) { m_chooseKeepFolder = std::move(choose); }
+    void setLinkReporter(std::function<void(const QString&, const QString&)> report)
+    {
+        m_reportLinks = std::move(report);
+    }
     // The pauses between the steps of the workflow (1 s, 1.5 s, 0.5 s).
     void setDelays(int finishMs, int stopMs, int removeMs);
 
@@ -74,6 +83,15 @@ public:
     void deleteFinished();
     void updateCheckBox();
     void setRemoveButtonState();
+
+    // Ticks every copy of each shown group except the one the policy keeps (a group without such
+    // a copy is left unticked).
+    void keepCopies(const DuplicateKeep::Policy& policy);
+    // Replaces the ticked copies with links to the unticked copy of their group, after asking.
+    void linkBtnClicked(exec::DuplicateLinker::Kind kind);
+    // The space the current ticks free: a copy that is the same file as one kept frees nothing.
+    quint64 ticksFreeBytes() const;
+    QString ticksFreeText() const;
 
     // What the screen holds (for the container and the tests).
     TreeNode::Ptr treeData() const { return m_treeData; }
@@ -125,6 +143,16 @@ private:
     void uncheckGroup(const TreeNode::Ptr& group);
     void showCurrentItem(const QString& path);
     void deleteDupFiles(const QList<TreeNode::Ptr>& leaves);
+    struct LinkJob {
+        TreeNode::Ptr copy, kept; // kept null: the copy cannot be linked (why in refusal)
+        exec::DuplicateLinker::Result refusal;
+    };
+    QList<LinkJob> linkJobs() const;
+    void linkDupFiles(const QList<LinkJob>& jobs, exec::DuplicateLinker::Kind kind);
+    void showWorkingOn(const TreeNode::Ptr& leaf);
+    void linkFinished();
+    void setBusy(bool busy);
+    static QString reasonText(const exec::DuplicateLinker::Result& result);
     void expandFirstGroup();
     void afterCheckChange();
     // The select-all box and the category buttons (blocked while a removal runs).
@@ -154,12 +182,17 @@ private:
     QTimer m_newTimer;
     QFutureWatcher<void> m_searchWatcher;
     QFutureWatcher<void> m_removeWatcher;
+    QFutureWatcher<void> m_linkWatcher;
+    QStringList m_linkProblems; // "path：why" of each copy not replaced (UI thread)
+    quint64 m_freedBytes = 0;   // what the running replacement freed so far
     int m_finishDelay = 1000, m_stopDelay = 1500, m_removeDelay = 500;
 
     Remover m_remover;
     Asker m_ask;
     std::function<bool()> m_confirmRemoval;
     std::function<void(const QString&)> m_inform;
+    std::function<QString()> m_chooseKeepFolder;
+    std::function<void(const QString&, const QString&)> m_reportLinks;
 
     DuplicateOutlineModel* m_model = nullptr;
     QWidget* m_startView = nullptr;
@@ -185,4 +218,7 @@ private:
     QPushButton* m_folderButton = nullptr;
     QPushButton* m_searchButton = nullptr;
     QPushButton* m_removeButton = nullptr;
+    QPushButton* m_keepButton = nullptr;
+    QPushButton* m_linkButton = nullptr;
+    QLabel* m_ticksFreeLabel = nullptr;
 };

@@ -35,6 +35,7 @@ public:
     int selectNum = 0;  // leaf: 0/1; group: 0 none, 1 all, 2 some checked
     int fileType = 0;   // group: category 1..6 once placed
     QDateTime ModificationDate;
+    uint64_t device = 0, inode = 0; // leaf of a file group: the file the search listed
     QString showSelectNumStr; // group: "checked/all"
 
     Order compareName(const TreeNodeData& other) const override;
