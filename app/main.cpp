@@ -17,7 +17,6 @@
 #include "app/ViewMan.h"
 #include "monitor/StatusBarView.h"
 #include "monitor/StatusView.h"
-#include "platform/FreeHeap.h"
 #include "platform/PlatformFactory.h"
 #include "platform/PortalFileDialogs.h"
 #include "platform/QuitOnSignals.h"
@@ -37,7 +36,6 @@ const char* kUsage = "usage: brindlemac [--platform linux|macos] [--sysroot DIR]
                      "[--screenshot FILE.png] [--first-frame [quit]]";
 
 constexpr int kStartWorkAtLatestMs = 3000;
-constexpr int kFreeHeapAfterMs = 10000;
 
 struct Options {
     int tool = -1;
@@ -143,8 +141,6 @@ int main(int argc, char** argv)
             }
         }
         AfterFirstFrame::release();
-        // The first readings are in by then: what they were parsed in goes back to the system.
-        QTimer::singleShot(kFreeHeapAfterMs, qApp, [] { platform::releaseFreeHeap(); });
     });
     // A window that is never painted (a display that does not show it) does not hold the tools back.
     QTimer::singleShot(kStartWorkAtLatestMs, &app, [] { AfterFirstFrame::release(); });
