@@ -27,6 +27,7 @@
 #include <QStorageInfo>
 #include <QSystemTrayIcon>
 #include <QUrl>
+#include <QtConcurrent>
 
 namespace {
 // Other products of ours, listed in the help menu.
@@ -65,9 +66,12 @@ ModuleController* AppDelegate::controller(int id) const
 
 void AppDelegate::awakeFromNib()
 {
-    // The desktop's look before the first widget: its icon theme and light or dark preference.
+    // The desktop's look before the first widget: its icon theme and light or dark preference,
+    // read side by side (each may be a child process to wait for).
+    QFuture<QString> style = QtConcurrent::run([] { return platform::current().system().interfaceStyle(); });
     DesktopIcons::install();
-    AppAppearance::apply(platform::current().system().interfaceStyle() == QLatin1String("Dark"));
+    m_dark = style.result() == QLatin1String("Dark");
+    AppAppearance::apply(m_dark);
     createLeftView();
     creatrRightView();
     ViewMan::returnViewMan()->showView(0);
@@ -198,7 +202,7 @@ void AppDelegate::addMenuBar()
     m_statusItem->setContextMenu(menu);
     // A click on the icon opens the quick panel.
     m_statusBarView = new StatusBarView(m_statusItem, this, this);
-    m_statusBarView->changeTabarIconImage();
+    m_statusBarView->changeTabarIconImage(m_dark);
     m_statusItem->show();
 
     m_appearance = platform::current().makeAppearanceWatcher();
@@ -234,9 +238,10 @@ void AppDelegate::darkModeChanged()
     blog("Dark mode changed");
     const QString style = platform::current().system().interfaceStyle();
     blog("--%@", style);
-    AppAppearance::apply(style == QLatin1String("Dark"));
+    m_dark = style == QLatin1String("Dark");
+    AppAppearance::apply(m_dark);
     if (m_statusBarView)
-        m_statusBarView->changeTabarIconImage();
+        m_statusBarView->changeTabarIconImage(m_dark);
     if (auto* quickActions = dynamic_cast<QObject*>(m_hightAVC)) {
         if (quickActions->metaObject()->indexOfMethod("changeDarkModeBut()") >= 0)
             QMetaObject::invokeMethod(quickActions, "changeDarkModeBut");

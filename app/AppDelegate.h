@@ -81,4 +81,6 @@ private:
     QPointer<UpdateWindowController> m_checkUpdateWindow;
     std::unique_ptr<platform::AppearanceWatcher> m_appearance;
     bool m_isOpenMainWindow = false;
+    bool m_dark = false; // the desktop's look as last read
+
 };

@@ -1,14 +1,11 @@
 #include "app/FirstFrameProbe.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
 
-#include <cstdio>
-
-FirstFrameProbe::FirstFrameProbe(QWidget* window, const QElapsedTimer& sinceStart, bool quitAfter)
-    : QObject(window), m_sinceStart(sinceStart), m_quitAfter(quitAfter)
+FirstFrameProbe::FirstFrameProbe(QWidget* window, std::function<void()> onFirstFrame)
+    : QObject(window), m_onFirstFrame(std::move(onFirstFrame))
 {
     window->installEventFilter(this);
 }
@@ -17,13 +14,9 @@ bool FirstFrameProbe::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Paint && !m_seen) {
         m_seen = true;
+        watched->removeEventFilter(this);
         // Queued: it runs once this paint and its flush to the screen are done.
-        QTimer::singleShot(0, this, [this] {
-            std::fprintf(stderr, "first frame: %lld ms\n", static_cast<long long>(m_sinceStart.elapsed()));
-            std::fflush(stderr);
-            if (m_quitAfter)
-                QCoreApplication::quit();
-        });
+        QTimer::singleShot(0, this, [this] { m_onFirstFrame(); });
     }
     return QObject::eventFilter(watched, event);
 }

@@ -1,22 +1,22 @@
 #pragma once
-// Tells when the main window's first frame has been painted: writes "first frame: N ms" (N from
-// the clock it is given, started when the program began) to standard error and, when asked,
-// ends the program then. Start-up time is measured with it (bench/app).
+// Tells when the main window's first frame has been painted and flushed to the screen: calls
+// what it is given then, once. The shell starts its deferred work there; start-up time is
+// measured with it (bench/app).
 
-#include <QElapsedTimer>
 #include <QObject>
+
+#include <functional>
 
 class QWidget;
 
 class FirstFrameProbe : public QObject {
 public:
-    FirstFrameProbe(QWidget* window, const QElapsedTimer& sinceStart, bool quitAfter);
+    FirstFrameProbe(QWidget* window, std::function<void()> onFirstFrame);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QElapsedTimer m_sinceStart;
-    bool m_quitAfter;
+    std::function<void()> m_onFirstFrame;
     bool m_seen = false;
 };

@@ -20,6 +20,7 @@
 #include "platform/PlatformFactory.h"
 #include "platform/PortalFileDialogs.h"
 #include "platform/QuitOnSignals.h"
+#include "widgets/AfterFirstFrame.h"
 #include "widgets/AppStyle.h"
 
 #include <QElapsedTimer>
@@ -33,6 +34,8 @@ namespace {
 
 const char* kUsage = "usage: brindlemac [--platform linux|macos] [--sysroot DIR] [--tool 0-9] [--panel] "
                      "[--screenshot FILE.png] [--first-frame [quit]]";
+
+constexpr int kStartWorkAtLatestMs = 3000;
 
 struct Options {
     int tool = -1;
@@ -115,6 +118,10 @@ int main(int argc, char** argv)
     }
     platform::Platform::install(std::move(platform));
 
+    // What the tools start by themselves waits for the first frame (widgets/AfterFirstFrame); a
+    // screenshot shows them as soon as they have it, as before.
+    if (options.screenshot.isEmpty())
+        AfterFirstFrame::hold();
     AppDelegate delegate;
     delegate.awakeFromNib();
     delegate.applicationDidFinishLaunching();
@@ -124,9 +131,19 @@ int main(int argc, char** argv)
     }
     if (options.panel)
         delegate.statusBarView()->clicked();
-    if (options.firstFrame)
-        new FirstFrameProbe(delegate.window(), sinceStart,
-                            options.quitAfterFirstFrame); // owned by the window
+    new FirstFrameProbe(delegate.window(), [&] { // owned by the window
+        if (options.firstFrame) {
+            std::fprintf(stderr, "first frame: %lld ms\n", static_cast<long long>(sinceStart.elapsed()));
+            std::fflush(stderr);
+            if (options.quitAfterFirstFrame) {
+                QCoreApplication::quit();
+                return;
+            }
+        }
+        AfterFirstFrame::release();
+    });
+    // A window that is never painted (a display that does not show it) does not hold the tools back.
+    QTimer::singleShot(kStartWorkAtLatestMs, &app, [] { AfterFirstFrame::release(); });
 
     if (!options.screenshot.isEmpty()) {
         int status = 0;

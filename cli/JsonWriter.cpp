@@ -1,7 +1,7 @@
 #include "cli/JsonWriter.h"
 
+#include <array>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -39,65 +39,87 @@ int utf8SequenceLength(const unsigned char* p, const unsigned char* end)
     return len;
 }
 
-// Which ASCII bytes go out as they are: everything from the space up, except the quote and the
-// backslash.
-constexpr bool isPlain(unsigned char c)
-{
-    return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
-}
+// Which bytes go out as they are: ASCII from the space up, except the quote and the backslash.
+constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c)
+        plain[size_t(c)] = c != '"' && c != '\\';
+    return plain;
+}();
 
-void appendQuoted(QByteArray& out, const char* data, qsizetype size)
+constexpr char kHex[] = "0123456789abcdef";
+
+} // namespace
+
+char* JsonWriter::writeString(char* out, const char* data, qsizetype size)
 {
-    out += '"';
+    *out++ = '"';
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     const auto* end = p + size;
-    char buf[8];
     while (p < end) {
         // A run of plain bytes is copied in one piece.
         const auto* run = p;
-        while (p < end && isPlain(*p))
+        while (p < end && kPlain[*p])
             ++p;
-        if (p > run)
-            out.append(reinterpret_cast<const char*>(run), p - run);
+        if (p > run) {
+            std::memcpy(out, run, size_t(p - run));
+            out += p - run;
+        }
         if (p == end)
             break;
         const unsigned char c = *p;
         if (c < 0x80) {
+            *out++ = '\\';
             switch (c) {
             case '"':
-                out += "\\\"";
-                break;
             case '\\':
-                out += "\\\\";
+                *out++ = char(c);
                 break;
             case '\n':
-                out += "\\n";
+                *out++ = 'n';
                 break;
             case '\r':
-                out += "\\r";
+                *out++ = 'r';
                 break;
             case '\t':
-                out += "\\t";
+                *out++ = 't';
                 break;
             default:
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
+                std::memcpy(out, "u00", 3);
+                out[3] = kHex[c >> 4];
+                out[4] = kHex[c & 0xF];
+                out += 5;
             }
             ++p;
             continue;
         }
         const int len = utf8SequenceLength(p, end);
         if (len == 0) {
-            std::snprintf(buf, sizeof buf, "\\udc%02x", c);
-            out += buf;
+            // A byte that is not part of valid UTF-8: the lone surrogate U+DCxx keeps it.
+            std::memcpy(out, "\\udc", 4);
+            out[4] = kHex[c >> 4];
+            out[5] = kHex[c & 0xF];
+            out += 6;
             ++p;
         } else {
-            out.append(reinterpret_cast<const char*>(p), len);
+            std::memcpy(out, p, size_t(len));
+            out += len;
             p += len;
         }
     }
-    out += '"';
+    *out++ = '"';
+    return out;
 }
+
+void JsonWriter::appendString(QByteArray& out, const char* data, qsizetype size)
+{
+    const qsizetype at = out.size();
+    out.resize(at + maxStringLength(size));
+    char* begin = out.data();
+    out.resize(writeString(begin + at, data, size) - begin);
+}
+
+namespace {
 
 template <typename Number> void appendNumber(QByteArray& out, Number number)
 {
@@ -112,7 +134,7 @@ QByteArray JsonWriter::quote(const QByteArray& raw)
 {
     QByteArray out;
     out.reserve(raw.size() + 2);
-    appendQuoted(out, raw.constData(), raw.size());
+    appendString(out, raw.constData(), raw.size());
     return out;
 }
 
@@ -176,7 +198,7 @@ JsonWriter& JsonWriter::endArray()
 JsonWriter& JsonWriter::key(const char* name)
 {
     beforeValue();
-    appendQuoted(m_out, name, qsizetype(std::strlen(name)));
+    appendString(m_out, name, qsizetype(std::strlen(name)));
     m_out += m_pretty ? ": " : ":";
     m_afterKey = true;
     return *this;
@@ -190,7 +212,7 @@ JsonWriter& JsonWriter::value(const QByteArray& rawBytes)
 JsonWriter& JsonWriter::value(const char* bytes, qsizetype length)
 {
     beforeValue();
-    appendQuoted(m_out, bytes, length);
+    appendString(m_out, bytes, length);
     return *this;
 }
 

@@ -36,6 +36,11 @@ public:
     void reserve(qsizetype bytes) { m_out.reserve(bytes); }
 
     static QByteArray quote(const QByteArray& rawBytes);
+    // The string form of raw bytes, quotes included, as value() writes it: appended to out, or
+    // written at out (room for maxStringLength(length) bytes), giving the end of what was written.
+    static void appendString(QByteArray& out, const char* bytes, qsizetype length);
+    static char* writeString(char* out, const char* bytes, qsizetype length);
+    static constexpr qsizetype maxStringLength(qsizetype length) { return 6 * length + 2; }
 
 private:
     void beforeValue();

@@ -15,6 +15,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cstring>
 #include <sys/stat.h>
 #include <vector>
 
@@ -136,26 +137,47 @@ void writeText(QByteArray& out, SizeTexts& texts, const FileNode* folder, const 
                " more" + end;
 }
 
-void writeJson(JsonWriter& json, const FileNode* folder, int level, int top, int depth)
+// The members of a tree are most of the output (half a million of them in a large tree), so they
+// are written as fixed pieces straight into the buffer, in the form JsonWriter gives:
+// "children":[{"name":…,"bytes":…,"dir":…,"children":[…]},…]
+template <size_t N> char* put(char* out, const char (&piece)[N])
 {
-    json.key("children").beginArray();
+    std::memcpy(out, piece, N - 1);
+    return out + N - 1;
+}
+
+void writeJsonChildren(QByteArray& out, const FileNode* folder, int level, int top, int depth)
+{
+    out += "\"children\":[";
     const int shown = std::min(folder->childCount(), top);
     for (int row = 0; row < shown; ++row) {
         const FileNode* node = folder->child(row);
-        json.beginObject();
         const QByteArray name = node->nameView();
-        json.key("name").value(name.constData(), name.size());
-        json.key("bytes").value(quint64(node->measuredSize()));
-        json.key("dir").value(node->isDirectory());
-        if (node->isDirectory() && level + 1 < depth)
-            writeJson(json, node, level + 1, top, depth);
-        json.endObject();
-        if (json.data().size() >= kFlushAt) {
-            cliWrite(json.data());
-            json.clear();
+        const qsizetype at = out.size();
+        out.resize(at + JsonWriter::maxStringLength(name.size()) + 64);
+        char* const begin = out.data();
+        char* p = begin + at;
+        if (row > 0)
+            *p++ = ',';
+        p = put(p, "{\"name\":");
+        p = JsonWriter::writeString(p, name.constData(), name.size());
+        p = put(p, ",\"bytes\":");
+        p = std::to_chars(p, p + 20, quint64(node->measuredSize())).ptr;
+        const bool recurse = node->isDirectory() && level + 1 < depth;
+        if (!node->isDirectory())
+            p = put(p, ",\"dir\":false}");
+        else if (!recurse)
+            p = put(p, ",\"dir\":true}");
+        else
+            p = put(p, ",\"dir\":true,");
+        out.resize(p - begin);
+        if (recurse) {
+            writeJsonChildren(out, node, level + 1, top, depth);
+            out += '}';
         }
+        flushIfLarge(out);
     }
-    json.endArray();
+    out += ']';
 }
 
 } // namespace
@@ -226,14 +248,15 @@ int runSizes(const QStringList& args)
 
     const FileNode* root = tree.root();
     if (json) {
-        JsonWriter writer(false);
-        writer.reserve(2 * kFlushAt);
-        writer.beginObject();
-        writer.key("path").value(tree.rootPath());
-        writer.key("bytes").value(quint64(root->measuredSize()));
-        writeJson(writer, root, 0, top, depth);
-        writer.endObject();
-        cliWrite(writer.data() + '\n');
+        JsonWriter head(false);
+        head.beginObject();
+        head.key("path").value(tree.rootPath());
+        head.key("bytes").value(quint64(root->measuredSize()));
+        QByteArray out = head.data() + ',';
+        out.reserve(2 * kFlushAt);
+        writeJsonChildren(out, root, 0, top, depth);
+        out += "}\n";
+        cliWrite(out);
     } else {
         const char end = nul ? '\0' : '\n';
         QByteArray out = CommUti::convertVolSpace(root->measuredSize()).toUtf8() + "  " +

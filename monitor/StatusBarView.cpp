@@ -169,10 +169,15 @@ void StatusBarView::speedUpButtonAction()
 
 void StatusBarView::changeTabarIconImage()
 {
+    if (m_statusItem)
+        changeTabarIconImage(platform::current().system().interfaceStyle() == QLatin1String("Dark"));
+}
+
+void StatusBarView::changeTabarIconImage(bool dark)
+{
     if (!m_statusItem)
         return;
     // A template image: the icon's shape in the tray's text colour of the current look.
-    const bool dark = platform::current().system().interfaceStyle() == QLatin1String("Dark");
     QIcon icon;
     for (int side : {16, 22, 32, 44}) {
         QPixmap shape = ImageLib::pixmap(QStringLiteral("menuBar"), QSize(side, side));

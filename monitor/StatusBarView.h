@@ -46,8 +46,10 @@ public:
     void freeUpButtonAction();
     void speedUpButtonAction();
 
-    // Redraws the icon from "menuBar" in the desktop's light or dark look.
+    // Redraws the icon from "menuBar" in the desktop's light or dark look (asked of the system,
+    // or as the caller has just read it).
     void changeTabarIconImage();
+    void changeTabarIconImage(bool dark);
 
     void setSystemName(const QString& name) { m_systemName = name; }
     void setSystemFreeSize(const QString& size) { m_systemFreeSize = size; }

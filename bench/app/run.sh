@@ -7,7 +7,8 @@
 #     once, then resident memory and processor time over IDLE seconds of doing nothing.
 #
 #   bench/app/run.sh [BUILD_DIR]      Environment: RUNS (default 10), IDLE (default 60 s), BEFORE
-#                                     (an older build folder, measured beside)
+#                                     (an older build folder, measured beside), ONLY_IDLE=1 (no
+#                                     start-up timing)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
@@ -39,7 +40,7 @@ measure() { # name app
     local name="$1" app="$2"
     echo "== $name: $app"
     # Inside one X server for all runs, so only our start is timed.
-    xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    [ -n "${ONLY_IDLE:-}" ] || xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
         set -e
         runs=$1; shift
         "$@" --first-frame quit 2>&1 >/dev/null | grep "first frame" || echo "(no first-frame line: an older build?)"

@@ -123,7 +123,7 @@ template <typename F> void forEachUserProcess(const QByteArray& root, F f)
             continue;
         const QByteArray dir = root + '/' + e->d_name;
         struct stat st;
-        if (::stat(dir.constData(), &st) == 0 && st.st_uid == me)
+        if (::fstatat(::dirfd(proc), e->d_name, &st, 0) == 0 && st.st_uid == me)
             f(dir, qint64(pid));
     }
     ::closedir(proc);
@@ -165,7 +165,9 @@ bool LinuxWorkspace::parseStat(const QByteArray& stat, Process* out)
 QList<LinuxWorkspace::Process> LinuxWorkspace::userProcesses() const
 {
     QList<Process> out;
-    forEachUserProcess(QFile::encodeName(m_procRoot), [&out](const QByteArray& dir, qint64 pid) {
+    QMutexLocker lock(&m_processMutex);
+    QHash<qint64, KnownCommandLine> seen;
+    forEachUserProcess(QFile::encodeName(m_procRoot), [&](const QByteArray& dir, qint64 pid) {
         // Kernel threads and processes we may not inspect have no readable executable.
         const QByteArray exe = readLink(AT_FDCWD, (dir + "/exe").constData());
         if (exe.isEmpty())
@@ -177,11 +179,22 @@ QList<LinuxWorkspace::Process> LinuxWorkspace::userProcesses() const
             p = Process{pid, 0, 0, 0, p.exe, {}, {}}; // no start time: it can be listed, never killed
             p.comm = QString::fromUtf8(SysFile::readLine(QFile::decodeName(dir + "/comm")));
         }
-        const QByteArray cmdline = SysFile::read(dir + "/cmdline").value_or(QByteArray());
-        for (const QByteArray& word : cmdline.split('\0').mid(0, 4))
-            p.argv << QString::fromLocal8Bit(word);
+        // The same process (number and start) running the same program under the same name has
+        // the same command line: only an exec changes it, and an exec changes the program or the
+        // name the kernel gives it.
+        const auto known = m_commandLines.constFind(pid);
+        if (p.startTime != 0 && known != m_commandLines.constEnd() && known->startTime == p.startTime &&
+            known->exe == p.exe && known->comm == p.comm) {
+            p.argv = known->argv;
+        } else {
+            const QByteArray cmdline = SysFile::read(dir + "/cmdline").value_or(QByteArray());
+            for (const QByteArray& word : cmdline.split('\0').mid(0, 4))
+                p.argv << QString::fromLocal8Bit(word);
+        }
+        seen.insert(pid, {p.startTime, p.exe, p.comm, p.argv});
         out.append(p);
     });
+    m_commandLines = std::move(seen); // only the processes that still run
     std::sort(out.begin(), out.end(), [](const Process& a, const Process& b) { return a.pid < b.pid; });
     return out;
 }

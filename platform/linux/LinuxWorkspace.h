@@ -80,6 +80,17 @@ private:
     mutable QMutex m_cacheMutex;
     mutable QHash<QString, QDateTime> m_cacheStamps;
     mutable QList<DesktopApp> m_cache;
+    // The first words of each process's command line as last read, with what tells that it still
+    // runs the same program: the application check reads every process every few seconds, and the
+    // command line is the dearest part to read.
+    struct KnownCommandLine {
+        quint64 startTime = 0;
+        QString exe;
+        QString comm;
+        QStringList argv;
+    };
+    mutable QMutex m_processMutex;
+    mutable QHash<qint64, KnownCommandLine> m_commandLines;
 };
 
 } // namespace platform

@@ -6,11 +6,14 @@
 #include "common/StringMessage.h"
 #include "app/ViewMan.h"
 #include "tests/support/FakePlatform.h"
+#include "widgets/AfterFirstFrame.h"
 
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -221,3 +224,25 @@ TEST(ViewMan, RegistryRules)
 }
 
 } // namespace
+
+// The tools' own start work waits while the shell holds it, then runs in the order it was given;
+// work whose screen is gone by then is dropped, and work given after the release runs at once.
+TEST(AfterFirstFrameTest, HeldWorkRunsInOrderOnReleaseForTheScreensStillThere)
+{
+    QStringList ran;
+    auto kept = std::make_unique<QObject>();
+    auto gone = std::make_unique<QObject>();
+    AfterFirstFrame::hold();
+    AfterFirstFrame::run(kept.get(), [&] { ran << "first"; });
+    AfterFirstFrame::run(gone.get(), [&] { ran << "gone"; });
+    AfterFirstFrame::run(kept.get(), [&] {
+        ran << "second";
+        AfterFirstFrame::run(kept.get(), [&] { ran << "given while released"; });
+    });
+    EXPECT_TRUE(ran.isEmpty());
+    gone.reset();
+    AfterFirstFrame::release();
+    EXPECT_EQ(ran, (QStringList{"first", "second", "given while released"}));
+    AfterFirstFrame::run(kept.get(), [&] { ran << "later"; });
+    EXPECT_EQ(ran.last(), "later");
+}

@@ -2,6 +2,7 @@
 // Commands are run as a user would run them, with arguments handed over as raw bytes.
 
 #include "cli/CliArguments.h"
+#include "cli/JsonWriter.h"
 #include "tests/support/CliProcess.h"
 #include "tests/support/TestEnv.h"
 
@@ -62,6 +63,35 @@ TEST(CliArguments, AbsolutePathsAreCleanedAsBytes)
                                      {"rel\xfe", cwd + "/rel\xfe"},
                                      {".", cwd}})
         EXPECT_EQ(cliAbsolutePath(cliDecode(c.argument)), c.expected) << c.argument.constData();
+}
+
+// Valid UTF-8 goes out as it is; JSON's own characters and controls are escaped; every byte of an
+// invalid sequence (stray, cut short, overlong, an encoded surrogate) becomes \udcXX.
+TEST(JsonWriter, StringsAreEscapedLosslessly)
+{
+    const struct {
+        QByteArray raw;
+        QByteArray written;
+    } cases[] = {
+        {"plain name.txt", R"("plain name.txt")"},
+        {"a\"b\\c", R"("a\"b\\c")"},
+        {"\n\r\t", R"("\n\r\t")"},
+        {QByteArray("\x00\x01\x1f", 3), R"("\u0000\u0001\u001f")"},
+        {"\x7f", "\"\x7f\""},
+        {"\xe5\x90\x8d \xf0\x9f\x98\x80", "\"\xe5\x90\x8d \xf0\x9f\x98\x80\""},
+        {"\xff", R"("\udcff")"},
+        {"x\xe5\x90", R"("x\udce5\udc90")"},
+        {"\xc0\xaf", R"("\udcc0\udcaf")"},
+        {"\xed\xa0\x80", R"("\udced\udca0\udc80")"},
+        {"", R"("")"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(JsonWriter::quote(c.raw), c.written) << c.raw.toHex().constData();
+        // In a document too, after other members.
+        JsonWriter doc(false);
+        doc.beginObject().key("n").value(c.raw).key("k").value(c.raw).endObject();
+        EXPECT_EQ(doc.data(), "{\"n\":" + c.written + ",\"k\":" + c.written + "}");
+    }
 }
 
 TEST(CliCommands, AFolderWhoseNameIsNotUtf8IsReachedAndPrintedExactly)

@@ -123,6 +123,32 @@ TEST(LinuxApplications, AProcessIsAnApplicationByItsExecutableOrItsScriptOnly)
               (QStringList{"15:Viewer", "16:Tool", "18:Firefox", "19:Firefox", "22:Notes"}));
 }
 
+// The check runs every few seconds on the same workspace: a process that has since run another
+// program (a launcher that execs the application) is seen as what it runs now.
+TEST(LinuxApplications, AProcessThatRunsAnotherProgramIsSeenAfresh)
+{
+    Fixture f;
+    const QString bin = f.bin();
+    TestEnv::writeFile(bin + "/python3.11", "\x7f"
+                                            "ELF");
+    TestEnv::writeFile(bin + "/tool.py", "print()\n");
+    f.entry("tool.desktop", "Name=Tool\nExec=" + QFile::encodeName(bin) + "/python3.11 " +
+                                QFile::encodeName(bin) + "/tool.py\n")
+        .entry("notes.desktop", "Name=Notes\nExec=notes\n");
+    f.process(30, 1, "/usr/bin/dash", "sh", 1, QByteArray("sh\0-c\0launch\0", 15))
+        .process(31, 1, "/usr/bin/dash", "sh", 1, QByteArray("sh\0-c\0launch\0", 15));
+    const platform::LinuxWorkspace ws(f.proc(), {f.apps()});
+    EXPECT_EQ(listed(ws), QStringList{});
+
+    auto exec = [&](qint64 pid, const QString& exe, const QString& comm, const QByteArray& cmdline) {
+        QFile::remove(f.proc() + "/" + QString::number(pid) + "/exe");
+        f.process(pid, 1, exe, comm, 1, cmdline);
+    };
+    exec(30, bin + "/python3.11", "python3", QByteArray("python3\0", 8) + QFile::encodeName(bin + "/tool.py") + '\0');
+    exec(31, "/usr/bin/notes", "notes", QByteArray("notes\0", 6));
+    EXPECT_EQ(listed(ws), (QStringList{"30:Tool", "31:Notes"}));
+}
+
 TEST(LinuxApplications, StatWithOddCommandNames)
 {
     platform::LinuxWorkspace::Process p;

@@ -15,6 +15,7 @@
 #include "tools/disk/ShowAidViewControllrt.h"
 #include "tools/disk/VolumeOperations.h"
 #include "tools/disk/WatchMountUnmount.h"
+#include "widgets/AfterFirstFrame.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -73,7 +74,7 @@ DiskViewController::DiskViewController(QWidget* parent) : QObject(parent)
     m_watch = new WatchMountUnmount(this);
     connect(m_watch, &WatchMountUnmount::MCVolumeMount, this, &DiskViewController::getallVolumes);
     connect(m_watch, &WatchMountUnmount::MCVolumeUnmount, this, &DiskViewController::getallVolumes);
-    getallVolumes(); // the first inventory, read while the shell starts
+    AfterFirstFrame::run(this, [this] { getallVolumes(); }); // the first inventory
 }
 
 DiskViewController::~DiskViewController()

@@ -11,6 +11,7 @@
 #include "widgets/AppButtons.h"
 #include "widgets/ListTable.h"
 #include "widgets/SelectAllButton.h"
+#include "widgets/AfterFirstFrame.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -78,8 +79,10 @@ TaskManagerViewController::TaskManagerViewController(QWidget* parent)
 
     m_cpuCount = m_cpuMonitor.getNumCPUs();
     m_closeButton->setEnabled(false);
-    getAllProcess(false);
-    updateSysStat();
+    AfterFirstFrame::run(this, [this] {
+        getAllProcess(false);
+        updateSysStat();
+    });
     m_timer.setInterval(kCheckMs);
     connect(&m_timer, &QTimer::timeout, this, &TaskManagerViewController::changeCpuAndMemory);
     m_timer.start();
@@ -163,7 +166,10 @@ QColor TaskManagerViewController::percentColor(float percent)
 void TaskManagerViewController::setPercent(QLabel* label, float percent)
 {
     label->setText(QString::asprintf("%.1f%%", double(percent)));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(percentColor(percent).name()));
+    // A new style sheet restyles the label: only when the colour changes, not every sample.
+    const QString style = QStringLiteral("color: %1;").arg(percentColor(percent).name());
+    if (label->styleSheet() != style)
+        label->setStyleSheet(style);
 }
 
 void TaskManagerViewController::getAllProcess(bool onlyWhenCountChanged)

@@ -8,6 +8,7 @@
 #include "widgets/ImageButton.h"
 #include "widgets/ListTable.h"
 #include "widgets/SelectAllButton.h"
+#include "widgets/AfterFirstFrame.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -51,7 +52,7 @@ StartupItemsViewController::StartupItemsViewController(QWidget* parent)
     m_removeButton->setEnabled(false);
     changeSelectAllButtonState();
     getAllItmes();
-    updateLoginItemsList(); // the first list, read while the shell starts
+    AfterFirstFrame::run(this, [this] { updateLoginItemsList(); }); // the first list
 }
 
 StartupItemsViewController::~StartupItemsViewController()

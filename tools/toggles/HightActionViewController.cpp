@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include "tools/toggles/SwitchButton.h"
 #include "widgets/ImageView.h"
+#include "widgets/AfterFirstFrame.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -130,29 +131,32 @@ void HightActionViewController::awakeFromNib()
     show(SystemToggles::ScreenSaver, false);
     show(SystemToggles::KeepAwake, m_toggles.isKeepAwake());
     // Which switches the system can serve, then their states in the panel's order.
-    m_worker.start([this] {
-        QList<QPair<Toggle, QString>> reasons;
-        for (int i = 0; i < SystemToggles::kCount; ++i) {
-            const QString reason = m_toggles.unavailableReason(Toggle(i));
-            if (!reason.isEmpty())
-                reasons.append({Toggle(i), reason});
-        }
-        QMetaObject::invokeMethod(this, [this, reasons] {
-            for (const auto& [toggle, reason] : reasons)
-                showUnavailable(toggle, reason);
-        });
-        auto post = [this](Toggle toggle, bool on) {
-            QMetaObject::invokeMethod(this, [this, toggle, on] { show(toggle, on); });
-        };
-        bool unavailable[SystemToggles::kCount] = {};
+    AfterFirstFrame::run(this, [this] { m_worker.start([this] { readSwitches(); }); });
+}
+
+void HightActionViewController::readSwitches()
+{
+    QList<QPair<Toggle, QString>> reasons;
+    for (int i = 0; i < SystemToggles::kCount; ++i) {
+        const QString reason = m_toggles.unavailableReason(Toggle(i));
+        if (!reason.isEmpty())
+            reasons.append({Toggle(i), reason});
+    }
+    QMetaObject::invokeMethod(this, [this, reasons] {
         for (const auto& [toggle, reason] : reasons)
-            unavailable[toggle] = true;
-        if (!unavailable[SystemToggles::NightLight])
-            post(SystemToggles::NightLight, m_toggles.getIsOpenNight());
-        for (Toggle toggle : kLoadOrder)
-            if (!unavailable[toggle])
-                post(toggle, m_toggles.state(toggle));
+            showUnavailable(toggle, reason);
     });
+    auto post = [this](Toggle toggle, bool on) {
+        QMetaObject::invokeMethod(this, [this, toggle, on] { show(toggle, on); });
+    };
+    bool unavailable[SystemToggles::kCount] = {};
+    for (const auto& [toggle, reason] : reasons)
+        unavailable[toggle] = true;
+    if (!unavailable[SystemToggles::NightLight])
+        post(SystemToggles::NightLight, m_toggles.getIsOpenNight());
+    for (Toggle toggle : kLoadOrder)
+        if (!unavailable[toggle])
+            post(toggle, m_toggles.state(toggle));
 }
 
 void HightActionViewController::show(Toggle toggle, bool on)

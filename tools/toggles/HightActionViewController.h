@@ -56,6 +56,8 @@ public slots:
 
 private:
     void awakeFromNib();
+    // On the worker: which switches the system can serve, then their states, handed to the screen.
+    void readSwitches();
     // Shows a switch's state: its picture and the icon beside it.
     void show(SystemToggles::Toggle toggle, bool on);
     void showUnavailable(SystemToggles::Toggle toggle, const QString& reason);

@@ -11,6 +11,7 @@
 #include "widgets/ListKeys.h"
 #include "widgets/ListTable.h"
 #include "widgets/SelectAllButton.h"
+#include "widgets/AfterFirstFrame.h"
 
 #include <QButtonGroup>
 #include <QElapsedTimer>
@@ -54,7 +55,7 @@ UninstallViewController::UninstallViewController(QWidget* parent, bool scanAtLoa
     buildView(parent);
     changeSelectAllButtonState();
     if (scanAtLoad)
-        begimScanFile();
+        AfterFirstFrame::run(this, [this] { begimScanFile(); });
 }
 
 UninstallViewController::~UninstallViewController()
