@@ -15,6 +15,7 @@
 #include "tools/disk/ShowAidViewControllrt.h"
 #include "tools/disk/VolumeOperations.h"
 #include "tools/disk/WatchMountUnmount.h"
+#include "widgets/AppAppearance.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -39,7 +40,7 @@ QLabel* label(const QString& text, int px, const char* color, QWidget* parent)
     QFont f = l->font();
     f.setPixelSize(px);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(color)));
+    AppAppearance::setSheet(l, QStringLiteral("color: %1;").arg(QLatin1String(color)));
     return l;
 }
 
@@ -93,9 +94,9 @@ QWidget* DiskViewController::buildView(QWidget* parent)
     layout->setSpacing(14);
     auto* top = new QVBoxLayout;
     top->setSpacing(4);
-    top->addWidget(label(QStringLiteral("磁盘管理"), 20, "#333333", view));
+    top->addWidget(label(QStringLiteral("磁盘管理"), 20, "{text}", view));
     top->addWidget(label(QStringLiteral("管理您的内部和外部磁盘：重命名、格式化、弹出、装载和急救"), 12,
-                         "#999999", view));
+                         "{quiet}", view));
     layout->addLayout(top);
 
     m_table = new QTableWidget(0, 1, view);
@@ -108,7 +109,8 @@ QWidget* DiskViewController::buildView(QWidget* parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setFocusPolicy(Qt::NoFocus);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_table->setStyleSheet(QStringLiteral("QTableWidget{border:1px solid #EEEEEE;background:#FFFFFF}"));
+    AppAppearance::setSheet(m_table,
+                            QStringLiteral("QTableWidget{border:1px solid {line};background:{surface}}"));
     layout->addWidget(m_table, 1);
     return view;
 }

@@ -5,6 +5,7 @@
 #include "common/RemovalSummary.h"
 #include "exec/FastCleanFileNode.h"
 #include "platform/Platform.h"
+#include "widgets/AppAppearance.h"
 #include "widgets/AppButtons.h"
 #include "widgets/DropArea.h"
 #include "widgets/GuiUtils.h"
@@ -12,8 +13,8 @@
 #include "widgets/ListKeys.h"
 #include "widgets/ListTable.h"
 #include "widgets/MarkSureDeleteWC.h"
-#include "widgets/StartPage.h"
 #include "widgets/SelectAllButton.h"
+#include "widgets/StartPage.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -36,28 +37,29 @@
 namespace {
 
 const char* kPlainButton =
-    "QPushButton { background: white; color: #666666; border: 1px solid #CCCCCC;"
-    " border-radius: 4px; padding: 6px 18px; } QPushButton:disabled { color: #BBBBBB; }";
+    "QPushButton { background: {surface}; color: {secondary}; border: 1px solid {line};"
+    " border-radius: 4px; padding: 6px 18px; } QPushButton:disabled { color: {faint}; }";
 const char* kSegment =
-    "QPushButton { background: white; color: #666666; border: 1px solid #DDDDDD; padding: 4px 12px; }"
-    " QPushButton:checked { background: #4EBB47; color: white; border-color: #4EBB47; }"
-    " QPushButton:disabled { color: #BBBBBB; }"
-    " QPushButton:checked:disabled { background: #A7DDA3; color: white; border-color: #A7DDA3; }";
+    "QPushButton { background: {surface}; color: {secondary}; border: 1px solid {line}; padding: 4px 12px; }"
+    " QPushButton:checked { background: {accent-fill}; color: {on-accent}; border-color: {accent}; }"
+    " QPushButton:disabled { color: {faint}; }"
+    " QPushButton:checked:disabled { background: {accent-off}; color: {on-accent-off}; border-color: "
+    "{accent-off}; }";
 
-QLabel* label(const QString& text, int pixelSize, QWidget* parent, const char* color = "#666666")
+QLabel* label(const QString& text, int pixelSize, QWidget* parent, const char* color = "{secondary}")
 {
     auto* l = new QLabel(text, parent);
     QFont f = l->font();
     f.setPixelSize(pixelSize);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(color)));
+    AppAppearance::setSheet(l, QStringLiteral("color: %1;").arg(QLatin1String(color)));
     return l;
 }
 
 QPushButton* button(const QString& text, const char* style, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
-    b->setStyleSheet(QLatin1String(style));
+    AppAppearance::setSheet(b, QLatin1String(style));
     b->setCursor(Qt::PointingHandCursor);
     QFont f = b->font();
     f.setPixelSize(13);
@@ -153,8 +155,10 @@ void SameFileDeleteViewController::setDelays(int finishMs, int stopMs, int remov
 
 void SameFileDeleteViewController::buildStartView(QWidget* parent)
 {
-    auto* page = new StartPage({QStringLiteral("重复文件清理"), QStringLiteral("找出内容完全相同的文件和应用程序，释放被重复占用的空间"),
-                                QStringLiteral("duplicates"), QStringLiteral("将文件夹拖到这里"), QStringLiteral("添加")},
+    auto* page = new StartPage({QStringLiteral("重复文件清理"),
+                                QStringLiteral("找出内容完全相同的文件和应用程序，释放被重复占用的空间"),
+                                QStringLiteral("duplicates"), QStringLiteral("将文件夹拖到这里"),
+                                QStringLiteral("添加")},
                                parent);
     m_startView = page;
     m_startView->setObjectName(QStringLiteral("SameFileDeleteViewController"));
@@ -172,7 +176,7 @@ void SameFileDeleteViewController::buildStartView(QWidget* parent)
 void SameFileDeleteViewController::buildProgressView(QWidget* parent)
 {
     QVBoxLayout* layout = makePage(m_progressView, parent, "progressageView", 40, 30);
-    m_progressTitle = label(QString(), 16, m_progressView, "#333333");
+    m_progressTitle = label(QString(), 16, m_progressView, "{text}");
     m_progressTitle->setObjectName(QStringLiteral("progressTitle"));
     layout->addWidget(m_progressTitle);
     layout->addStretch(1);
@@ -180,16 +184,17 @@ void SameFileDeleteViewController::buildProgressView(QWidget* parent)
     m_currentIcon->setFixedSize(120, 120);
     m_currentIcon->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_currentIcon, 0, Qt::AlignHCenter);
-    m_percentLabel = label(QString(), 28, m_progressView, "#4EBB47");
+    m_percentLabel = label(QString(), 28, m_progressView, "{accent}");
     m_percentLabel->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_percentLabel);
     m_progressBar = new QProgressBar(m_progressView);
     m_progressBar->setRange(0, 100);
     m_progressBar->setTextVisible(false);
     m_progressBar->setFixedHeight(8);
-    m_progressBar->setStyleSheet(
-        QStringLiteral("QProgressBar { background: #E6E6E6; border: none; border-radius: 4px; }"
-                       " QProgressBar::chunk { background: #4EBB47; border-radius: 4px; }"));
+    AppAppearance::setSheet(
+        m_progressBar,
+        QStringLiteral("QProgressBar { background: {track}; border: none; border-radius: 4px; }"
+                       " QProgressBar::chunk { background: {accent-fill}; border-radius: 4px; }"));
     layout->addWidget(m_progressBar);
     m_currentItem = label(QString(), 12, m_progressView);
     m_currentItem->setObjectName(QStringLiteral("currentItem"));
@@ -212,7 +217,7 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
     auto* top = new QHBoxLayout;
     m_backButton = AppButtons::back(m_detailView);
     top->addWidget(m_backButton);
-    m_detailTitle = label(QString(), 15, m_detailView, "#333333");
+    m_detailTitle = label(QString(), 15, m_detailView, "{text}");
     m_detailTitle->setObjectName(QStringLiteral("detailTitle"));
     top->addWidget(m_detailTitle, 1);
     m_folderButton = button(QStringLiteral("更换文件夹"), kPlainButton, m_detailView);
