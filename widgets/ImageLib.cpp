@@ -48,6 +48,11 @@ public:
         painter->drawPixmap(rect, pm);
     }
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    // Scalable: the sizes a window or tray icon is handed to the desktop in.
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}};
+    }
     QIconEngine* clone() const override { return new ArtworkEngine(m_name); }
     QString key() const override { return QStringLiteral("brindle-artwork"); }
 

@@ -17,7 +17,7 @@ QFont pixels(int size)
     return font;
 }
 
-// Colours come from the palette, so the lists follow the light or dark appearance.
+// Colours come from the palette and the look's tones, so the lists follow the light or dark look.
 const char* kListStyle =
     "QAbstractItemView { border: 1px solid palette(midlight); color: palette(text);"
     " background: palette(base); alternate-background-color: palette(alternate-base); }"

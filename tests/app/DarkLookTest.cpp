@@ -5,12 +5,21 @@
 #include "app/AppDelegate.h"
 #include "app/LeftViewCtl.h"
 #include "app/MainWindow.h"
+#include "app/TCPreferenceWindowController.h"
 #include "app/ViewMan.h"
 #include "monitor/StatusBarView.h"
 #include "monitor/StatusView.h"
 #include "tests/support/FakePlatform.h"
+#include "tools/browser/APFSScanWindowController.h"
+#include "tools/browser/CloseBrowerWindowController.h"
+#include "tools/junk/FullDiskAccessViewController.h"
+#include "tools/largefiles/ProgressWindowController.h"
+#include "tools/shredder/NTFSWindowController.h"
+#include "tools/shredder/ShredProgressWindowController.h"
+#include "tools/uninstall/UninstallProgressWindowController.h"
 #include "widgets/AppAppearance.h"
 #include "widgets/ImageLib.h"
+#include "widgets/MarkSureDeleteWC.h"
 #include "widgets/ModuleController.h"
 
 #include <QAbstractButton>
@@ -21,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -86,8 +97,7 @@ QList<Reading> readings(QWidget* root)
         const QRect visible = w->visibleRegion().boundingRect();
         if (visible.width() < 4 || visible.height() < 4)
             continue;
-        const QRect area =
-            QRect(w->mapTo(root, visible.topLeft()), visible.size()).intersected(shot.rect());
+        const QRect area = QRect(w->mapTo(root, visible.topLeft()), visible.size()).intersected(shot.rect());
         if (area.isEmpty())
             continue;
         out.append({QStringLiteral("%1 \"%2\"%3")
@@ -154,6 +164,59 @@ TEST_P(DarkLook, TheTrayPanelsTextStandsOutFromItsBackground)
         EXPECT_GE(r.contrast, kMinimumContrast) << r.what.toStdString();
 }
 
+TEST_P(DarkLook, TheDialogsTextStandsOutFromItsBackground)
+{
+    const struct {
+        const char* name;
+        std::function<QWidget*()> make;
+    } dialogs[] = {
+        {"removal confirmation",
+         [] {
+             return new MarkSureDeleteWC(nullptr, QStringLiteral("删除所选项目？"));
+         }},
+        {"close the browsers",
+         [] {
+             return new CloseBrowerWindowController;
+         }},
+        {"file system scan",
+         [] {
+             return new APFSScanWindowController;
+         }},
+        {"full disk access",
+         [] {
+             return new FullDiskAccessViewController;
+         }},
+        {"read-only disk",
+         [] {
+             return new NTFSWindowController;
+         }},
+        {"about",
+         [] {
+             return new TCPreferenceWindowController;
+         }},
+        {"erase",
+         [] {
+             return new ShredProgressWindowController;
+         }},
+        {"uninstall progress",
+         [] {
+             return new UninstallProgressWindowController;
+         }},
+        {"large files progress",
+         [] {
+             return new ProgressWindowController;
+         }},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.name);
+        std::unique_ptr<QWidget> dialog(d.make());
+        dialog->show();
+        QApplication::processEvents();
+        for (const Reading& r : readings(dialog.get()))
+            EXPECT_GE(r.contrast, kMinimumContrast) << r.what.toStdString();
+    }
+}
+
 TEST(DarkLookArtwork, AnIconMadeBeforeTheSwitchShowsItsDarkVariant)
 {
     // An icon made once (as lists keep their check boxes) draws the current look's artwork.
@@ -168,7 +231,8 @@ TEST(DarkLookArtwork, AnIconMadeBeforeTheSwitchShowsItsDarkVariant)
 
 INSTANTIATE_TEST_SUITE_P(StartedDarkOrSwitched, DarkLook, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("SwitchedWhileRunning") : std::string("StartedDark");
+                             return info.param ? std::string("SwitchedWhileRunning")
+                                               : std::string("StartedDark");
                          });
 
 } // namespace

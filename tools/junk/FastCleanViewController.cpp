@@ -447,8 +447,7 @@ void FastCleanViewController::showHeaderAfterCleaning()
     totalSizeLabel->setFont(selectFileLabel->font());
     totalSizeLabel->setText(sizeHeader(QStringLiteral("已经从您的Mac中清理%@垃圾文件。"),
                                        CommUti::convertVolSpace(quint64(qMax<qint64>(m_cleanTotalSize, 0))),
-                                       normalLable->font().family(), 14,
-                                       AppAppearance::color(AppAppearance::Tone::Accent)));
+                                       normalLable->font().family(), 14, QColor(108, 200, 121)));
 }
 
 void FastCleanViewController::updateCleanButton()

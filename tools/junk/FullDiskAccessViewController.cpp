@@ -77,7 +77,7 @@ void FullDiskAccessViewController::openSetView()
 void FullDiskAccessViewController::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::white);
+    p.fillRect(rect(), AppAppearance::color(AppAppearance::Tone::Surface));
     p.fillRect(QRect(0, 0, width(), kTitleBarHeight), AppAppearance::color(AppAppearance::Tone::Panel));
     p.setPen(AppAppearance::color(AppAppearance::Tone::Line));
     p.drawLine(0, kTitleBarHeight - 1, width(), kTitleBarHeight - 1);

@@ -56,7 +56,7 @@ void NTFSWindowController::openSupportPage()
 void NTFSWindowController::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::white);
+    p.fillRect(rect(), AppAppearance::color(AppAppearance::Tone::Surface));
     p.drawPixmap(QRect(0, 0, width(), 30),
                  ImageLib::pixmap(QStringLiteral("bg_title_bar"), {width(), 30}, devicePixelRatioF()));
     p.setPen(AppAppearance::color(AppAppearance::Tone::Secondary));

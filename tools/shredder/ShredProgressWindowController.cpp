@@ -335,7 +335,7 @@ void ShredProgressWindowController::reject()
 void ShredProgressWindowController::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::white);
+    p.fillRect(rect(), AppAppearance::color(AppAppearance::Tone::Surface));
     p.fillRect(QRect(0, 0, width(), 29), AppAppearance::color(AppAppearance::Tone::Panel));
     p.setPen(AppAppearance::color(AppAppearance::Tone::Line));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
