@@ -1,6 +1,9 @@
 #include "widgets/GuiUtils.h"
 
+#include "widgets/AppAppearance.h"
+
 #include <QFile>
+#include <QLabel>
 #include <QWidget>
 
 QColor getColor(int red, int green, int blue, qreal alpha)
@@ -21,6 +24,16 @@ QFont pixelFont(const QString& family, int pixelSize)
     QFont f(family);
     f.setPixelSize(pixelSize);
     return f;
+}
+
+QLabel* toneLabel(const QString& text, int pixelSize, const QString& tone, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setPixelSize(pixelSize);
+    l->setFont(f);
+    AppAppearance::setSheet(l, QStringLiteral("color: %1;").arg(tone));
+    return l;
 }
 
 QString artworkButtonStyle(const QString& image, const QString& textColor, int pixelSize)

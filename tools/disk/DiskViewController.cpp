@@ -16,6 +16,7 @@
 #include "tools/disk/VolumeOperations.h"
 #include "tools/disk/WatchMountUnmount.h"
 #include "widgets/AppAppearance.h"
+#include "widgets/GuiUtils.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -33,16 +34,6 @@ namespace {
 std::atomic<bool> g_recentlyStarted{false};
 
 const QString kUnknown = QStringLiteral("Unknow");
-
-QLabel* label(const QString& text, int px, const char* color, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    l->setFont(f);
-    AppAppearance::setSheet(l, QStringLiteral("color: %1;").arg(QLatin1String(color)));
-    return l;
-}
 
 QString orUnknown(const QString& text)
 {
@@ -94,9 +85,9 @@ QWidget* DiskViewController::buildView(QWidget* parent)
     layout->setSpacing(14);
     auto* top = new QVBoxLayout;
     top->setSpacing(4);
-    top->addWidget(label(QStringLiteral("磁盘管理"), 20, "{text}", view));
-    top->addWidget(label(QStringLiteral("管理您的内部和外部磁盘：重命名、格式化、弹出、装载和急救"), 12,
-                         "{quiet}", view));
+    top->addWidget(toneLabel(QStringLiteral("磁盘管理"), 20, "{text}", view));
+    top->addWidget(toneLabel(QStringLiteral("管理您的内部和外部磁盘：重命名、格式化、弹出、装载和急救"), 12,
+                             "{quiet}", view));
     layout->addLayout(top);
 
     m_table = new QTableWidget(0, 1, view);

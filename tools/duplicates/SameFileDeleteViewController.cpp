@@ -46,16 +46,6 @@ const char* kSegment =
     " QPushButton:checked:disabled { background: {accent-off}; color: {on-accent-off}; border-color: "
     "{accent-off}; }";
 
-QLabel* label(const QString& text, int pixelSize, QWidget* parent, const char* color = "{secondary}")
-{
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPixelSize(pixelSize);
-    l->setFont(f);
-    AppAppearance::setSheet(l, QStringLiteral("color: %1;").arg(QLatin1String(color)));
-    return l;
-}
-
 QPushButton* button(const QString& text, const char* style, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
@@ -176,7 +166,7 @@ void SameFileDeleteViewController::buildStartView(QWidget* parent)
 void SameFileDeleteViewController::buildProgressView(QWidget* parent)
 {
     QVBoxLayout* layout = makePage(m_progressView, parent, "progressageView", 40, 30);
-    m_progressTitle = label(QString(), 16, m_progressView, "{text}");
+    m_progressTitle = toneLabel(QString(), 16, "{text}", m_progressView);
     m_progressTitle->setObjectName(QStringLiteral("progressTitle"));
     layout->addWidget(m_progressTitle);
     layout->addStretch(1);
@@ -184,7 +174,7 @@ void SameFileDeleteViewController::buildProgressView(QWidget* parent)
     m_currentIcon->setFixedSize(120, 120);
     m_currentIcon->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_currentIcon, 0, Qt::AlignHCenter);
-    m_percentLabel = label(QString(), 28, m_progressView, "{accent}");
+    m_percentLabel = toneLabel(QString(), 28, "{accent}", m_progressView);
     m_percentLabel->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_percentLabel);
     m_progressBar = new QProgressBar(m_progressView);
@@ -196,7 +186,7 @@ void SameFileDeleteViewController::buildProgressView(QWidget* parent)
         QStringLiteral("QProgressBar { background: {track}; border: none; border-radius: 4px; }"
                        " QProgressBar::chunk { background: {accent-fill}; border-radius: 4px; }"));
     layout->addWidget(m_progressBar);
-    m_currentItem = label(QString(), 12, m_progressView);
+    m_currentItem = toneLabel(QString(), 12, "{secondary}", m_progressView);
     m_currentItem->setObjectName(QStringLiteral("currentItem"));
     m_currentItem->setAlignment(Qt::AlignCenter);
     m_currentItem->setMinimumWidth(100);
@@ -217,7 +207,7 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
     auto* top = new QHBoxLayout;
     m_backButton = AppButtons::back(m_detailView);
     top->addWidget(m_backButton);
-    m_detailTitle = label(QString(), 15, m_detailView, "{text}");
+    m_detailTitle = toneLabel(QString(), 15, "{text}", m_detailView);
     m_detailTitle->setObjectName(QStringLiteral("detailTitle"));
     top->addWidget(m_detailTitle, 1);
     m_folderButton = button(QStringLiteral("更换文件夹"), kPlainButton, m_detailView);
@@ -268,7 +258,7 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
     m_selectAll->move(24, 4);
     layout->addWidget(m_outline, 1);
 
-    m_summary = label(QString(), 13, m_detailView);
+    m_summary = toneLabel(QString(), 13, "{secondary}", m_detailView);
     m_summary->setObjectName(QStringLiteral("summary"));
     m_summary->setAlignment(Qt::AlignCenter);
     m_summary->setTextFormat(Qt::RichText);
@@ -279,12 +269,12 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
     m_loadingIcon->setFixedSize(16, 16);
     m_loadingIcon->hide();
     bottom->addWidget(m_loadingIcon);
-    m_removeItem = label(QString(), 12, m_detailView);
+    m_removeItem = toneLabel(QString(), 12, "{secondary}", m_detailView);
     m_removeItem->setObjectName(QStringLiteral("removeItem"));
     m_removeItem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_removeItem->hide();
     bottom->addWidget(m_removeItem, 1);
-    m_freedLabel = label(QString(), 12, m_detailView);
+    m_freedLabel = toneLabel(QString(), 12, "{secondary}", m_detailView);
     m_freedLabel->setObjectName(QStringLiteral("freedLabel"));
     m_freedLabel->hide();
     bottom->addWidget(m_freedLabel);

@@ -14,6 +14,7 @@
 #include "widgets/AppAppearance.h"
 #include "widgets/AppButtons.h"
 #include "widgets/DropArea.h"
+#include "widgets/GuiUtils.h"
 #include "widgets/ListKeys.h"
 #include "widgets/ListTable.h"
 #include "widgets/StartPage.h"
@@ -29,7 +30,6 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
-using ShredWidgets::label;
 using ShredWidgets::secondaryButton;
 
 namespace {
@@ -111,8 +111,8 @@ void FileShareController::buildListPage()
     v->setContentsMargins(20, 14, 20, 16);
     v->setSpacing(10);
     auto* top = new QHBoxLayout;
-    top->addWidget(label(QStringLiteral("文件擦除"), 18, "{text}", m_listPage));
-    m_countLabel = label(QString(), 12, "{quiet}", m_listPage);
+    top->addWidget(toneLabel(QStringLiteral("文件擦除"), 18, "{text}", m_listPage));
+    m_countLabel = toneLabel(QString(), 12, "{quiet}", m_listPage);
     top->addWidget(m_countLabel, 0, Qt::AlignBottom);
     top->addStretch(1);
     v->addLayout(top);

@@ -3,6 +3,7 @@
 #include "tools/shredder/EraseLevel.h"
 #include "tools/shredder/ShredWidgets.h"
 #include "widgets/AppAppearance.h"
+#include "widgets/GuiUtils.h"
 #include "widgets/ImageLib.h"
 
 #include <QHBoxLayout>
@@ -18,7 +19,7 @@ namespace {
 
 QLabel* makeLabel(const QString& text, int pixelSize, const QString& color, QWidget* parent)
 {
-    QLabel* label = ShredWidgets::label(text, pixelSize, color, parent);
+    QLabel* label = toneLabel(text, pixelSize, color, parent);
     label->setWordWrap(true);
     return label;
 }

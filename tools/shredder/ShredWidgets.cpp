@@ -18,16 +18,6 @@ QPushButton* button(const QString& text, const QString& style, QWidget* parent)
 
 } // namespace
 
-QLabel* label(const QString& text, int pixelSize, const QString& color, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPixelSize(pixelSize);
-    l->setFont(f);
-    AppAppearance::setSheet(l, QStringLiteral("color: %1;").arg(color));
-    return l;
-}
-
 QPushButton* primaryButton(const QString& text, QWidget* parent)
 {
     return button(
