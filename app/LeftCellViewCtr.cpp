@@ -8,7 +8,6 @@
 #include <QLabel>
 
 namespace {
-const QColor kSelectedTitleColor(78, 187, 71);
 constexpr int kIconSize = 20;
 } // namespace
 
@@ -34,7 +33,10 @@ void LeftCellViewCtr::setItem(std::shared_ptr<CellRecord> record)
     m_nameLabel->setText(m_record->CellName);
 }
 
-bool LeftCellViewCtr::isBackgroundShown() const { return !m_background->isHidden(); }
+bool LeftCellViewCtr::isBackgroundShown() const
+{
+    return !m_background->isHidden();
+}
 
 void LeftCellViewCtr::refreshCellView()
 {
@@ -53,14 +55,12 @@ void LeftCellViewCtr::refreshCellView()
     QFont font = selected ? m_selLabel->font() : m_view->font();
     font.setPixelSize(14); // a point of the Mac design is one logical pixel
     m_nameLabel->setFont(font);
-    QPalette pal = m_nameLabel->palette();
-    pal.setColor(QPalette::WindowText, selected                  ? kSelectedTitleColor
-                                       : AppAppearance::isDark() ? QColor(200, 200, 200)
-                                                                 : QColor(102, 102, 102));
-    m_nameLabel->setPalette(pal);
+    AppAppearance::setTextTone(m_nameLabel,
+                               selected ? AppAppearance::Tone::Accent : AppAppearance::Tone::Secondary);
 
     if (selected) {
-        m_background->setPixmap(ImageLib::pixmap(QStringLiteral("cell_selected_bg"), m_background->size(), dpr));
+        m_background->setPixmap(
+            ImageLib::pixmap(QStringLiteral("cell_selected_bg"), m_background->size(), dpr));
         m_background->show();
     } else {
         m_background->hide();

@@ -30,7 +30,7 @@ QLabel* LeftViewCtl::makeHeading(int group, int y)
     QFont f = label->font();
     f.setPixelSize(12);
     label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: rgb(160,160,160);"));
+    AppAppearance::setSheet(label, QStringLiteral("color: {quiet};"));
     label->setGeometry(24, y, kWidth - 24, kHeadingHeight);
     return label;
 }

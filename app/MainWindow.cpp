@@ -1,11 +1,11 @@
 #include "app/MainWindow.h"
 
+#include "widgets/AppAppearance.h"
 #include "widgets/ImageView.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QVBoxLayout>
-
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
@@ -24,7 +24,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     titleLayout->setContentsMargins(0, 0, 0, 0);
     m_titleLabel = new QLabel(m_titleBar);
     m_titleLabel->setAlignment(Qt::AlignCenter);
-    m_titleLabel->setStyleSheet(QStringLiteral("color: palette(text);"));
+    AppAppearance::setSheet(m_titleLabel, QStringLiteral("color: palette(text);"));
     titleLayout->addWidget(m_titleLabel);
     layout->addWidget(m_titleBar);
 

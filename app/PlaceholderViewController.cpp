@@ -1,5 +1,7 @@
 #include "app/PlaceholderViewController.h"
 
+#include "widgets/AppAppearance.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -16,6 +18,6 @@ PlaceholderViewController::PlaceholderViewController(int id, const QString& titl
     QFont f = label->font();
     f.setPixelSize(22);
     label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
+    AppAppearance::setSheet(label, QStringLiteral("color: {secondary};"));
     layout->addWidget(label);
 }

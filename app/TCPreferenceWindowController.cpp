@@ -2,13 +2,13 @@
 
 #include "common/StringMessage.h"
 #include "platform/Platform.h"
+#include "widgets/AppAppearance.h"
 #include "widgets/ImageLib.h"
 #include "widgets/ImageView.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 
 TCPreferenceWindowController::TCPreferenceWindowController(QWidget* parent) : QDialog(parent)
 {
@@ -36,7 +36,7 @@ TCPreferenceWindowController::TCPreferenceWindowController(QWidget* parent) : QD
 
     auto* version = new QLabel(QStringLiteral("版本 %1").arg(QStringLiteral(BRINDLE_VERSION)), this);
     version->setAlignment(Qt::AlignCenter);
-    version->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
+    AppAppearance::setSheet(version, QStringLiteral("color: {secondary};"));
     layout->addWidget(version);
 
     auto* button = new QPushButton(QStringLiteral("访问官网"), this);

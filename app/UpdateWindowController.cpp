@@ -3,6 +3,8 @@
 #include "common/CommUti.h"
 #include "common/StringMessage.h"
 #include "platform/Platform.h"
+#include "widgets/AppAppearance.h"
+#include "widgets/GuiUtils.h"
 #include "widgets/ImageLib.h"
 #include "widgets/LoadingView.h"
 
@@ -26,15 +28,6 @@ constexpr int kProbeTimeoutMs = 5000;
 constexpr int kDownloadTimeoutMs = 10000;
 constexpr int kNotesWidth = 368;
 constexpr int kMeasureWidth = 200;
-
-QString buttonStyle(const QString& image, const QString& text)
-{
-    return QStringLiteral(
-               "QPushButton{border-image:url(:/images/%1.svg);color:%2;font-size:13px;padding:0 18px}"
-               "QPushButton:pressed{border-image:url(:/images/%1_press.svg)}"
-               "QPushButton:disabled{border-image:url(:/images/%1_disable.svg)}")
-        .arg(image, text);
-}
 
 // The note's height: its text in the 10-point system font wrapped at 200 points.
 int measuredHeight(const QString& note)
@@ -107,10 +100,12 @@ UpdateWindowController::UpdateWindowController(QWidget* parent, QUrl probe)
     have->addWidget(m_changeValueScrollView, 1);
     auto* buttons = new QHBoxLayout;
     auto* download = new QPushButton(QStringLiteral("立即下载"), m_haveUpdateView);
-    download->setStyleSheet(buttonStyle(QStringLiteral("btn_sec"), QStringLiteral("#333333")));
+    AppAppearance::setSheet(download,
+                            artworkButtonStyle(QStringLiteral("btn_sec"), QStringLiteral("{text}"), 13));
     download->setFixedHeight(30);
     m_haveClose = new QPushButton(QStringLiteral("关闭"), m_haveUpdateView);
-    m_haveClose->setStyleSheet(buttonStyle(QStringLiteral("btn_pri"), QStringLiteral("#FFFFFF")));
+    AppAppearance::setSheet(m_haveClose,
+                            artworkButtonStyle(QStringLiteral("btn_pri"), QStringLiteral("{on-accent}"), 13));
     m_haveClose->setFixedHeight(30);
     buttons->addStretch();
     buttons->addWidget(download);
@@ -144,9 +139,11 @@ QWidget* UpdateWindowController::makeView(const QString& text, const QString& cl
     layout->addWidget(label, 1);
     *close = new QPushButton(QStringLiteral("关闭"), view);
     (*close)->setFixedHeight(30);
-    (*close)->setStyleSheet(buttonStyle(closeImage, closeImage == QLatin1String("btn_pri")
-                                                        ? QStringLiteral("#FFFFFF")
-                                                        : QStringLiteral("#333333")));
+    AppAppearance::setSheet((*close), artworkButtonStyle(closeImage,
+                                                         closeImage == QLatin1String("btn_pri")
+                                                             ? QStringLiteral("{on-accent}")
+                                                             : QStringLiteral("{text}"),
+                                                         13));
     layout->addWidget(*close, 0, Qt::AlignRight);
     connect(*close, &QPushButton::clicked, this, &UpdateWindowController::closeWindowAction);
     return view;
@@ -225,7 +222,7 @@ void UpdateWindowController::whatIsNewVersionDiff(const VersionCheck::Result& re
         field->setTextFormat(Qt::PlainText); // notes from the network are never markup
         field->setWordWrap(true);
         field->setFont(font);
-        field->setStyleSheet(QStringLiteral("color:rgb(102,102,102)"));
+        AppAppearance::setSheet(field, QStringLiteral("color:{secondary}"));
         field->setAutoFillBackground(true);
         field->setText(QStringLiteral("%1.%2").arg(i + 1).arg(note));
         field->setToolTip(note);

@@ -7,6 +7,7 @@
 #include "monitor/SonderViewController.h"
 #include "monitor/StatusBarView.h"
 #include "platform/Platform.h"
+#include "widgets/AppAppearance.h"
 #include "widgets/HistoryGraph.h"
 #include "widgets/ImageButton.h"
 #include "widgets/RoundedBox.h"
@@ -30,10 +31,9 @@ constexpr int kPopUpHeight = 130;
 constexpr int kPopUpBottom = 4;
 constexpr int kVolumeX = 73;
 constexpr int kBrightnessX = 36;
-const QColor kPopUpColour(253, 253, 253);
-const QColor kGreen(78, 187, 71);
+const QColor kGraphGreen(78, 187, 71);
 
-QLabel* label(QWidget* parent, const QRect& frame, int pixelSize, bool bold, const QColor& colour,
+QLabel* label(QWidget* parent, const QRect& frame, int pixelSize, bool bold, AppAppearance::Tone tone,
               Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
 {
     auto* l = new QLabel(parent);
@@ -42,24 +42,22 @@ QLabel* label(QWidget* parent, const QRect& frame, int pixelSize, bool bold, con
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     l->setFont(font);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    l->setPalette(palette);
+    AppAppearance::setTextTone(l, tone);
     l->setAlignment(alignment);
     return l;
 }
 
-QPushButton* flatButton(QWidget* parent, const QString& title, const QRect& frame, const QColor& background,
-                        const QColor& text)
+QPushButton* flatButton(QWidget* parent, const QString& title, const QRect& frame, const char* background,
+                        const char* text, const char* pressed)
 {
     auto* b = new QPushButton(title, parent);
     b->setGeometry(frame);
     b->setCursor(Qt::PointingHandCursor);
     b->setFlat(true);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:5px;font-size:13px}"
-                       "QPushButton:pressed{background:%3}")
-            .arg(background.name(), text.name(), background.darker(115).name()));
+    AppAppearance::setSheet(
+        b, QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:5px;font-size:13px}"
+                          "QPushButton:pressed{background:%3}")
+               .arg(QLatin1String(background), QLatin1String(text), QLatin1String(pressed)));
     return b;
 }
 
@@ -93,12 +91,12 @@ LightViewController* StatusView::brightnessPopUp() const
 
 void StatusView::build()
 {
-    const QColor text(51, 51, 51);
-    const QColor muted(120, 120, 120);
+    using Tone = AppAppearance::Tone;
+    const Tone text = Tone::Text, muted = Tone::Secondary;
     m_openMainBut = new ImageButton(QStringLiteral("app_icon"), QSize(38, 38), this);
     m_openMainBut->move(14, (kHeaderHeight - 38) / 2);
-    m_SystemNameLabel = label(this, QRect(62, 12, kWidth - 76, 22), 15, true, Qt::white);
-    m_tempVLabel = label(this, QRect(62, 34, kWidth - 76, 20), 12, false, Qt::white);
+    m_SystemNameLabel = label(this, QRect(62, 12, kWidth - 76, 22), 15, true, Tone::OnAccent);
+    m_tempVLabel = label(this, QRect(62, 34, kWidth - 76, 20), 12, false, Tone::OnAccent);
 
     const int rows[] = {82, 112, 142};
     label(this, QRect(18, rows[0], 80, 24), 13, false, muted)->setText(QStringLiteral("处理器"));
@@ -109,7 +107,7 @@ void StatusView::build()
     m_memoryVLabel = label(this, QRect(166, rows[1], kWidth - 184, 24), 13, false, text, right);
     // The last minutes of both readings, from the samples the panel already takes.
     const GetSystemInfo* info = GetSystemInfo::shareInstall();
-    m_cpuGraph = new HistoryGraph(&info->cpuHistory(), kGreen, this);
+    m_cpuGraph = new HistoryGraph(&info->cpuHistory(), kGraphGreen, this);
     m_cpuGraph->setObjectName(QStringLiteral("cpuGraph"));
     m_cpuGraph->setGeometry(72, rows[0] + 3, 90, 18);
     m_memoryGraph = new HistoryGraph(&info->memoryHistory(), QColor(86, 140, 222), this);
@@ -120,11 +118,12 @@ void StatusView::build()
 
     const int shortcutsY = 180;
     const int half = (kWidth - 18 * 2 - 10) / 2;
-    m_speedUpBut = flatButton(this, QStringLiteral("垃圾清理"), QRect(18, shortcutsY, half, 30),
-                              QColor(240, 240, 240), text);
+    m_speedUpBut = flatButton(this, QStringLiteral("垃圾清理"), QRect(18, shortcutsY, half, 30), "{panel}",
+                              "{text}", "{pressed}");
     m_freeUpBut = flatButton(this, QStringLiteral("进程管理"), QRect(18 + half + 10, shortcutsY, half, 30),
-                             QColor(240, 240, 240), text);
-    m_openMainButton = flatButton(this, QString(), QRect(18, 222, kWidth - 36, 34), kGreen, Qt::white);
+                             "{panel}", "{text}", "{pressed}");
+    m_openMainButton = flatButton(this, QString(), QRect(18, 222, kWidth - 36, 34), "{accent-fill}",
+                                  "{on-accent}", "{accent-pressed}");
 
     const int bottomY = kHeight - 4 - 40;
     m_lightBut = new ImageButton(QStringLiteral("ic_brightness"), QSize(22, 22), this);
@@ -133,8 +132,8 @@ void StatusView::build()
     m_sonderBut->move(kVolumeX + (kPopUpWidth - 22) / 2, bottomY + 9);
     m_settingBut = new ImageButton(QStringLiteral("ic_setting"), QSize(22, 22), this);
     m_settingBut->move(kWidth - 96, bottomY + 9);
-    m_qiutBut =
-        flatButton(this, QString(), QRect(kWidth - 62, bottomY + 6, 46, 28), QColor(240, 240, 240), text);
+    m_qiutBut = flatButton(this, QString(), QRect(kWidth - 62, bottomY + 6, 46, 28), "{panel}", "{text}",
+                           "{pressed}");
 
     connect(m_openMainBut, &ImageButton::clicked, m_delegate, &StatusBarView::showMainWindow);
     connect(m_openMainButton, &QPushButton::clicked, m_delegate, &StatusBarView::showMainWindow);
@@ -205,7 +204,7 @@ void StatusView::refreshVolumeIcon()
 void StatusView::openVolumePopUp()
 {
     delete m_sonderBox;
-    m_sonderBox = new RoundedBox(15, kPopUpColour, this);
+    m_sonderBox = new RoundedBox(15, AppAppearance::Tone::Surface, this);
     m_sonderBox->setGeometry(kVolumeX, kHeight - kPopUpBottom - kPopUpHeight, kPopUpWidth, kPopUpHeight);
     m_sonder = new SonderViewController(m_sonderBox);
     m_sonder->setGeometry(m_sonderBox->rect().adjusted(0, 0, 0, 0));
@@ -218,7 +217,7 @@ void StatusView::openVolumePopUp()
 void StatusView::openBrightnessPopUp()
 {
     delete m_lightBox;
-    m_lightBox = new RoundedBox(15, kPopUpColour, this);
+    m_lightBox = new RoundedBox(15, AppAppearance::Tone::Surface, this);
     m_lightBox->setGeometry(kBrightnessX, kHeight - kPopUpBottom - kPopUpHeight, kPopUpWidth, kPopUpHeight);
     m_light = new LightViewController(m_lightBox);
     m_light->setGeometry(m_lightBox->rect());
@@ -274,9 +273,9 @@ void StatusView::changeEvent(QEvent* event)
 void StatusView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(250, 250, 250));
-    p.fillRect(QRect(0, 0, width(), kHeaderHeight), kGreen);
-    p.setPen(QColor(225, 225, 225));
+    p.fillRect(rect(), AppAppearance::color(AppAppearance::Tone::Panel));
+    p.fillRect(QRect(0, 0, width(), kHeaderHeight), AppAppearance::color(AppAppearance::Tone::AccentFill));
+    p.setPen(AppAppearance::color(AppAppearance::Tone::Line));
     p.drawLine(0, kHeight - 48, width(), kHeight - 48);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -3,10 +3,54 @@
 #include "widgets/ImageLib.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QWidget>
 
 namespace AppAppearance {
+namespace {
+
+const char* const kSheetProperty = "brindleLookSheet";
+const char* const kToneProperty = "brindleLookTone";
+
+struct ToneEntry {
+    Tone tone;
+    const char* name;
+    QRgb light;
+    QRgb dark;
+};
+
+// Dark values keep text at a contrast of at least 3 against the dark window and panels.
+constexpr ToneEntry kTones[] = {
+    {Tone::Text, "text", 0x333333, 0xE6E6E6},
+    {Tone::Secondary, "secondary", 0x666666, 0xB4B4B8},
+    {Tone::Quiet, "quiet", 0x999999, 0x96969A},
+    {Tone::Faint, "faint", 0xBBBBBB, 0x808085},
+    {Tone::Accent, "accent", 0x4EBB47, 0x5CC955},
+    {Tone::AccentFill, "accent-fill", 0x4EBB47, 0x3A9634},
+    {Tone::AccentHover, "accent-hover", 0x5CC955, 0x44A63E},
+    {Tone::AccentPressed, "accent-pressed", 0x43A43D, 0x317F2C},
+    {Tone::OnAccent, "on-accent", 0xFFFFFF, 0xFFFFFF},
+    {Tone::AccentOff, "accent-off", 0xCDEACB, 0x2E442D},
+    {Tone::OnAccentOff, "on-accent-off", 0x4A7A46, 0x8DB089},
+    {Tone::AccentSoft, "accent-soft", 0xEEF8ED, 0x2C542A},
+    {Tone::Surface, "surface", 0xFFFFFF, 0x242426},
+    {Tone::Panel, "panel", 0xF7F7F7, 0x2E2E31},
+    {Tone::Pressed, "pressed", 0xF2F2F2, 0x3A3A3E},
+    {Tone::Line, "line", 0xDDDDDD, 0x48484D},
+    {Tone::Track, "track", 0xE6E6E6, 0x3C3C40},
+    {Tone::Warning, "warning", 0xD9822B, 0xE89A4A},
+    {Tone::Danger, "danger", 0xD0021B, 0xF0685C},
+};
+
+void paintTone(QWidget* widget, Tone tone)
+{
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::WindowText, color(tone));
+    widget->setPalette(pal);
+}
+
+} // namespace
 
 QPalette palette(bool dark)
 {
@@ -15,6 +59,7 @@ QPalette palette(bool dark)
         p.setColor(QPalette::Window, Qt::white); // the pages' white
         p.setColor(QPalette::Highlight, QColor(232, 245, 231));
         p.setColor(QPalette::HighlightedText, QColor(68, 68, 68));
+        p.setColor(QPalette::Link, QColor(78, 187, 71));
         return p;
     }
     const QColor window(36, 36, 38), base(30, 30, 32), alternate(40, 40, 43), text(224, 224, 224);
@@ -43,7 +88,7 @@ QPalette palette(bool dark)
     p.setColor(QPalette::Disabled, QPalette::Base, base);
     p.setColor(QPalette::Disabled, QPalette::Button, QColor(48, 48, 51));
     for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, r, QColor(110, 110, 110));
+        p.setColor(QPalette::Disabled, r, QColor(128, 128, 132));
     return p;
 }
 
@@ -52,20 +97,73 @@ bool isDark()
     return ImageLib::darkVariants();
 }
 
+QColor color(Tone tone)
+{
+    for (const ToneEntry& e : kTones)
+        if (e.tone == tone)
+            return QColor::fromRgb(isDark() ? e.dark : e.light);
+    return {};
+}
+
+QString sheet(const QString& templ)
+{
+    // "{tone}", or "{art:name}" for the path of the artwork of that name in the current look.
+    static const QRegularExpression token(QStringLiteral("\\{(?:([a-z-]+)|art:([A-Za-z0-9_@.-]+))\\}"));
+    QString out;
+    out.reserve(templ.size());
+    qsizetype last = 0;
+    for (auto it = token.globalMatch(templ); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(templ).mid(last, m.capturedStart() - last);
+        last = m.capturedEnd();
+        if (m.hasCaptured(2)) {
+            out += ImageLib::resourcePath(m.captured(2));
+            continue;
+        }
+        const QString name = m.captured(1);
+        QString value = m.captured(); // an unknown name stays as written, for the sheet parser to refuse
+        for (const ToneEntry& e : kTones)
+            if (name == QLatin1String(e.name))
+                value = QColor::fromRgb(isDark() ? e.dark : e.light).name();
+        out += value;
+    }
+    out += QStringView(templ).mid(last);
+    return out;
+}
+
+void setSheet(QWidget* widget, const QString& templ)
+{
+    // A look change refills every sheet, so the same template again has nothing to change; a new
+    // style sheet would restyle the widget (the process list sets its labels every sample).
+    if (widget->property(kSheetProperty).toString() == templ)
+        return;
+    widget->setProperty(kSheetProperty, templ);
+    widget->setStyleSheet(sheet(templ));
+}
+
+void setTextTone(QWidget* widget, Tone tone)
+{
+    widget->setProperty(kToneProperty, int(tone));
+    paintTone(widget, tone);
+}
+
 void apply(bool dark)
 {
     ImageLib::setDarkVariants(dark);
     QApplication::setPalette(palette(dark));
-    // Style sheets resolve palette(...) when a widget is polished: polish again, and repaint
-    // what draws artwork by name.
     for (QWidget* w : QApplication::allWidgets()) {
-        if (w->styleSheet().isEmpty()) {
-            w->update();
-            continue;
+        const QVariant tone = w->property(kToneProperty);
+        if (tone.isValid())
+            paintTone(w, Tone(tone.toInt()));
+        const QVariant templ = w->property(kSheetProperty);
+        if (templ.isValid()) {
+            w->setStyleSheet(sheet(templ.toString()));
+        } else if (!w->styleSheet().isEmpty()) {
+            // Style sheets resolve palette(...) when a widget is polished: polish again.
+            w->style()->unpolish(w);
+            w->style()->polish(w);
         }
-        w->style()->unpolish(w);
-        w->style()->polish(w);
-        w->update();
+        w->update(); // what paints in the app's colours or draws artwork by name
     }
 }
 

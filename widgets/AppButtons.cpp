@@ -1,5 +1,6 @@
 #include "widgets/AppButtons.h"
 
+#include "widgets/AppAppearance.h"
 #include "widgets/ImageLib.h"
 
 #include <QPushButton>
@@ -11,7 +12,7 @@ QPushButton* make(const QString& text, const QString& style, int pixelSize, QWid
 {
     auto* b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(style);
+    AppAppearance::setSheet(b, style);
     QFont f = b->font();
     f.setPixelSize(pixelSize);
     b->setFont(f);
@@ -22,15 +23,17 @@ QPushButton* make(const QString& text, const QString& style, int pixelSize, QWid
 
 QPushButton* primary(const QString& text, QWidget* parent)
 {
-    QPushButton* b =
-        make(text,
-             QStringLiteral("QPushButton { background: #4EBB47; color: white; border: 2px solid #4EBB47;"
-                            " border-radius: 6px; padding: 0 18px; }"
-                            "QPushButton:hover { background: #5CC955; border-color: #5CC955; }"
-                            "QPushButton:pressed { background: #43A43D; border-color: #43A43D; }"
-                            "QPushButton:focus { border-color: #2C7A27; }"
-                            "QPushButton:disabled { background: #BFE3BC; border-color: #BFE3BC; }"),
-             15, parent);
+    QPushButton* b = make(
+        text,
+        QStringLiteral(
+            "QPushButton { background: {accent-fill}; color: {on-accent}; border: 2px solid {accent-fill};"
+            " border-radius: 6px; padding: 0 18px; }"
+            "QPushButton:hover { background: {accent-hover}; border-color: {accent-hover}; }"
+            "QPushButton:pressed { background: {accent-pressed}; border-color: {accent-pressed}; }"
+            "QPushButton:focus { border-color: #2C7A27; }"
+            "QPushButton:disabled { background: {accent-off}; border-color: {accent-off}; color: "
+            "{on-accent-off}; }"),
+        15, parent);
     b->setMinimumSize(kPrimarySize);
     b->setMaximumHeight(kPrimarySize.height());
     return b;
@@ -42,9 +45,9 @@ QPushButton* secondary(const QString& text, QWidget* parent)
         make(text,
              QStringLiteral("QPushButton { background: palette(base); color: palette(text);"
                             " border: 1px solid palette(mid); border-radius: 4px; padding: 0 14px; }"
-                            "QPushButton:hover { border-color: #4EBB47; color: #4EBB47; }"
-                            "QPushButton:focus { border: 2px solid #4EBB47; }"
-                            "QPushButton:disabled { color: palette(mid); }"),
+                            "QPushButton:hover { border-color: {accent}; color: {accent}; }"
+                            "QPushButton:focus { border: 2px solid {accent-fill}; }"
+                            "QPushButton:disabled { color: {faint}; }"),
              13, parent);
     b->setFixedHeight(30);
     return b;
@@ -56,8 +59,8 @@ QPushButton* back(QWidget* parent)
                           QStringLiteral("QPushButton { background: transparent; color: palette(text);"
                                          " border: 1px solid transparent; border-radius: 4px;"
                                          " padding: 0 10px 0 2px; }"
-                                         "QPushButton:hover { color: #4EBB47; }"
-                                         "QPushButton:focus { border-color: #4EBB47; }"),
+                                         "QPushButton:hover { color: {accent}; }"
+                                         "QPushButton:focus { border-color: {accent}; }"),
                           13, parent);
     b->setObjectName(QStringLiteral("backButton"));
     b->setIcon(ImageLib::icon(QStringLiteral("btn_back")));

@@ -1,5 +1,7 @@
 #include "widgets/BarSlider.h"
 
+#include "widgets/AppAppearance.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -25,14 +27,14 @@ void BarSlider::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     const double track = trackHeight();
     const QRectF bar((width() - 4) / 2.0, (height() - track) / 2.0, 4, track);
-    p.setBrush(QColor(214, 214, 214));
+    p.setBrush(AppAppearance::color(AppAppearance::Tone::Track));
     p.drawRoundedRect(bar, 2, 2);
     const double filled = std::min(filledHeight(), track);
-    p.setBrush(QColor(78, 187, 71));
+    p.setBrush(AppAppearance::color(AppAppearance::Tone::Accent));
     p.drawRoundedRect(QRectF(bar.left(), bar.bottom() - filled, 4, filled), 2, 2);
     // The knob at the top of the filled part.
     p.setBrush(Qt::white);
-    p.setPen(QPen(QColor(190, 190, 190), 1));
+    p.setPen(QPen(AppAppearance::color(AppAppearance::Tone::Line), 1));
     p.drawEllipse(QPointF(width() / 2.0, bar.bottom() - filled), 5, 5);
 }
 

@@ -1,5 +1,6 @@
 #include "widgets/DropArea.h"
 
+#include "widgets/AppAppearance.h"
 #include "widgets/ImageLib.h"
 
 #include <QDragEnterEvent>
@@ -20,6 +21,12 @@ DropArea::DropArea(const QString& artwork, const QString& hint, QWidget* parent)
     setFixedSize(420, 200);
 }
 
+DropArea::DropArea(const QString& hint, QWidget* parent) : DropArea(QString(), hint, parent)
+{
+    setObjectName(QStringLiteral("listDropArea"));
+    setFixedSize(170, 34);
+}
+
 QStringList DropArea::localPaths(const QList<QUrl>& urls)
 {
     QStringList out;
@@ -33,21 +40,29 @@ void DropArea::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor green(78, 187, 71);
+    const QColor green = AppAppearance::color(AppAppearance::Tone::Accent);
     const QColor quiet = palette().color(QPalette::PlaceholderText);
-    QPen pen(m_hover || hasFocus() ? green : quiet, 1.5, Qt::DashLine);
+    const bool small = m_artwork.isEmpty();
+    QPen pen(m_hover || hasFocus() ? green : quiet, small ? 1 : 1.5, Qt::DashLine);
     pen.setDashPattern({6, 4});
     p.setPen(pen);
     QColor fill = green;
     fill.setAlpha(m_hover ? 36 : 12);
     p.setBrush(fill);
     const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.drawRoundedRect(frame, 10, 10);
+    p.drawRoundedRect(frame, small ? 6 : 10, small ? 6 : 10);
 
+    QFont f = font();
+    if (small) {
+        f.setPixelSize(12);
+        p.setFont(f);
+        p.setPen(AppAppearance::color(AppAppearance::Tone::Secondary));
+        p.drawText(rect(), Qt::AlignCenter, m_hint);
+        return;
+    }
     const QSize art(120, 100);
     const QRect artRect(QPoint((width() - art.width()) / 2, 26), art);
     p.drawPixmap(artRect, ImageLib::pixmap(m_artwork, art, devicePixelRatioF()));
-    QFont f = font();
     f.setPixelSize(13);
     p.setFont(f);
     p.setPen(palette().color(QPalette::WindowText));

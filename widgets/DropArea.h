@@ -1,8 +1,8 @@
 #pragma once
-// The drop area of a tool's first page: a dashed frame with the tool's artwork and a hint. It
-// takes what carries local paths and hands them over in their order, exactly as dropped; a
-// click (or Space/Enter while it has the focus) asks for the chooser. The tool decides what it
-// keeps of a drop. UI thread.
+// A drop area: on a tool's first page a dashed frame with the tool's artwork and a hint, beside a
+// list's buttons a small frame with the hint alone. It takes what carries local paths and hands them over in
+// their order, exactly as dropped; a click (or Space/Enter while it has the focus) asks for the chooser. The
+// tool decides what it keeps of a drop. UI thread.
 
 #include <QFrame>
 #include <QStringList>
@@ -11,6 +11,8 @@ class DropArea : public QFrame {
     Q_OBJECT
 public:
     DropArea(const QString& artwork, const QString& hint, QWidget* parent = nullptr);
+    // The small form.
+    explicit DropArea(const QString& hint, QWidget* parent = nullptr);
 
     static QStringList localPaths(const QList<QUrl>& urls);
 

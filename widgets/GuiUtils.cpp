@@ -1,6 +1,9 @@
 #include "widgets/GuiUtils.h"
 
+#include "widgets/AppAppearance.h"
+
 #include <QFile>
+#include <QLabel>
 #include <QWidget>
 
 QColor getColor(int red, int green, int blue, qreal alpha)
@@ -23,16 +26,19 @@ QFont pixelFont(const QString& family, int pixelSize)
     return f;
 }
 
-void setTextColor(QWidget* widget, const QColor& color)
+QLabel* toneLabel(const QString& text, int pixelSize, const QString& tone, QWidget* parent)
 {
-    QPalette pal = widget->palette();
-    pal.setColor(QPalette::WindowText, color);
-    widget->setPalette(pal);
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setPixelSize(pixelSize);
+    l->setFont(f);
+    AppAppearance::setSheet(l, QStringLiteral("color: %1;").arg(tone));
+    return l;
 }
 
 QString artworkButtonStyle(const QString& image, const QString& textColor, int pixelSize)
 {
-    QString style = QStringLiteral("QPushButton{border-image:url(:/images/%1.svg);color:%2;font-size:%3px;"
+    QString style = QStringLiteral("QPushButton{border-image:url({art:%1});color:%2;font-size:%3px;"
                                    "padding:0 12px}")
                         .arg(image, textColor)
                         .arg(pixelSize);
@@ -41,8 +47,14 @@ QString artworkButtonStyle(const QString& image, const QString& textColor, int p
         const QString name = image + QLatin1Char('_') + QLatin1String(state);
         if (!QFile::exists(QStringLiteral(":/images/%1.svg").arg(name)))
             continue;
-        const char* pseudo = qstrcmp(state, "press") == 0 ? "pressed" : qstrcmp(state, "disable") == 0 ? "disabled" : "hover";
-        style += QStringLiteral("QPushButton:%1{border-image:url(:/images/%2.svg)}").arg(QLatin1String(pseudo), name);
+        const char* pseudo = qstrcmp(state, "press") == 0     ? "pressed"
+                             : qstrcmp(state, "disable") == 0 ? "disabled"
+                                                              : "hover";
+        style +=
+            QStringLiteral("QPushButton:%1{border-image:url({art:%2})}").arg(QLatin1String(pseudo), name);
     }
+    const bool onGreen = textColor == QLatin1String("{on-accent}");
+    style += QStringLiteral("QPushButton:disabled{color:%1}")
+                 .arg(onGreen ? QStringLiteral("{on-accent-off}") : QStringLiteral("{faint}"));
     return style;
 }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 
+class QLabel;
 class QWidget;
 
 // A device-RGB colour from 0..255 components and an alpha of 0..1.
@@ -17,9 +18,11 @@ QImage get120X120BigImage(const QImage& image, bool flipFlag, qreal amountReflec
 
 // A font of the family at a size in logical pixels (a point of the Mac design is one pixel).
 QFont pixelFont(const QString& family, int pixelSize);
-// Sets the widget's text colour (its palette's window text).
-void setTextColor(QWidget* widget, const QColor& color);
+// A label of the text at pixelSize in a colour of the look, named as AppAppearance::sheet takes
+// it ("{text}", "{secondary}", ...), kept in the look when it changes.
+QLabel* toneLabel(const QString& text, int pixelSize, const QString& tone, QWidget* parent);
 // A style sheet for a QPushButton drawn from artwork by state: "<image>", "<image>_press",
-// "<image>_hover" and "<image>_disable" (the states the artwork has), with its title in textColor
-// at pixelSize.
+// "<image>_hover" and "<image>_disable" (the states the artwork has), in the current look, with
+// its title in textColor at pixelSize. Tones and artwork are named as AppAppearance::sheet takes
+// them: set it with AppAppearance::setSheet.
 QString artworkButtonStyle(const QString& image, const QString& textColor, int pixelSize);

@@ -1,6 +1,7 @@
 #include "widgets/HistoryGraph.h"
 
 #include "base/SampleHistory.h"
+#include "widgets/AppAppearance.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -16,8 +17,8 @@ void HistoryGraph::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(QColor(225, 225, 225), 1));
-    painter.setBrush(QColor(250, 250, 250));
+    painter.setPen(QPen(AppAppearance::color(AppAppearance::Tone::Line), 1));
+    painter.setBrush(AppAppearance::color(AppAppearance::Tone::Panel));
     painter.drawRoundedRect(area, 3, 3);
 
     const QList<float> values = m_history->values();

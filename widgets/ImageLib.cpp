@@ -1,12 +1,65 @@
 #include "widgets/ImageLib.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QIconEngine>
 #include <QPainter>
+#include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 
 namespace ImageLib {
 namespace {
 bool g_dark = false; // UI thread
+
+// Renders the artwork of a name in the look current at paint time, so an icon made once (a
+// model's check boxes, a button's arrow) follows a change of look without being made again.
+class ArtworkEngine : public QIconEngine {
+public:
+    explicit ArtworkEngine(QString name) : m_name(std::move(name)) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    {
+        const QString path = resourcePath(m_name);
+        const QString key = QStringLiteral("artwork:%1:%2x%3:%4")
+                                .arg(path)
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(mode == QIcon::Disabled ? 1 : 0);
+        QPixmap pm;
+        if (QPixmapCache::find(key, &pm))
+            return pm;
+        pm = ImageLib::pixmap(m_name, size);
+        // A selected or active row shows the artwork as it is; only disabled is drawn greyed.
+        if (mode == QIcon::Disabled && !pm.isNull() && qApp) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            pm = QApplication::style()->generatedIconPixmap(QIcon::Disabled, pm, &option);
+        }
+        QPixmapCache::insert(key, pm);
+        return pm;
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap pm = pixmap(rect.size() * dpr, mode, state);
+        pm.setDevicePixelRatio(dpr);
+        painter->drawPixmap(rect, pm);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    // Scalable: the sizes a window or tray icon is handed to the desktop in.
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}};
+    }
+    QIconEngine* clone() const override { return new ArtworkEngine(m_name); }
+    QString key() const override { return QStringLiteral("brindle-artwork"); }
+
+private:
+    QString m_name;
+};
+
 } // namespace
 
 void setDarkVariants(bool dark)
@@ -57,8 +110,7 @@ QPixmap pixmap(const QString& imageName, const QSize& size, qreal devicePixelRat
 
 QIcon icon(const QString& imageName)
 {
-    const QString path = resourcePath(imageName);
-    return QFile::exists(path) ? QIcon(path) : QIcon();
+    return exists(imageName) ? QIcon(new ArtworkEngine(imageName)) : QIcon();
 }
 
 } // namespace ImageLib

@@ -1,6 +1,7 @@
 #include "widgets/ListTable.h"
 
 #include "widgets/AlignedHeader.h"
+#include "widgets/AppAppearance.h"
 #include "widgets/ListItemDelegate.h"
 #include "widgets/ListKeys.h"
 
@@ -16,11 +17,11 @@ QFont pixels(int size)
     return font;
 }
 
-// Colours come from the palette, so the lists follow the light or dark appearance.
+// Colours come from the palette and the look's tones, so the lists follow the light or dark look.
 const char* kListStyle =
     "QAbstractItemView { border: 1px solid palette(midlight); color: palette(text);"
     " background: palette(base); alternate-background-color: palette(alternate-base); }"
-    "QAbstractItemView:focus { border: 1px solid rgb(78,187,71); }"
+    "QAbstractItemView:focus { border: 1px solid {accent}; }"
     "QAbstractItemView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"
     "QHeaderView::section { background: palette(base); border: none;"
     " border-bottom: 1px solid palette(midlight); color: palette(text); padding: 4px; }";
@@ -41,7 +42,7 @@ ListKeys* setUpListView(QAbstractItemView* view, int checkColumn, QAbstractButto
     view->setFocusPolicy(Qt::StrongFocus);
     view->setAlternatingRowColors(true);
     view->setItemDelegate(new ListItemDelegate(view));
-    view->setStyleSheet(QString::fromLatin1(kListStyle));
+    AppAppearance::setSheet(view, QString::fromLatin1(kListStyle));
     return new ListKeys(view, checkColumn, removeButton);
 }
 

@@ -1,5 +1,7 @@
 #include "widgets/LoadingView.h"
 
+#include "widgets/AppAppearance.h"
+
 #include <QPainter>
 
 LoadingView::LoadingView(QWidget* parent) : QWidget(parent)
@@ -17,9 +19,9 @@ void LoadingView::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
-    p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 2.5));
+    p.setPen(QPen(AppAppearance::color(AppAppearance::Tone::Track), 2.5));
     p.drawEllipse(r);
-    p.setPen(QPen(QColor(0x4E, 0xBB, 0x47), 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(AppAppearance::color(AppAppearance::Tone::Accent), 2.5, Qt::SolidLine, Qt::RoundCap));
     p.drawArc(r, -m_angle * 16, 100 * 16);
 }
 

@@ -1,5 +1,7 @@
 #include "widgets/MarkSureDeleteWC.h"
 
+#include "widgets/AppAppearance.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -22,9 +24,9 @@ MarkSureDeleteWC::MarkSureDeleteWC(QWidget* parent, const QString& message)
     setMessage(message.isEmpty() ? QStringLiteral("确定要删除所选项目吗？删除后将无法恢复。") : message);
     m_delete->setObjectName(QStringLiteral("deleteButton"));
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_delete->setStyleSheet(
-        QStringLiteral("QPushButton { background: rgb(78,187,71); color: white; border: none;"
-                       " border-radius: 4px; padding: 5px 18px; }"));
+    AppAppearance::setSheet(
+        m_delete, QStringLiteral("QPushButton { background: {accent-fill}; color: {on-accent}; border: none;"
+                                 " border-radius: 4px; padding: 5px 18px; }"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_message, 1);

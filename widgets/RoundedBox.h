@@ -2,6 +2,8 @@
 // A plain box with rounded corners that says when the pointer leaves it (the pop-ups of the
 // status panel sit in one). UI thread.
 
+#include "widgets/AppAppearance.h"
+
 #include <QColor>
 #include <QPainter>
 #include <QWidget>
@@ -9,8 +11,8 @@
 class RoundedBox : public QWidget {
     Q_OBJECT
 public:
-    RoundedBox(qreal radius, QColor colour, QWidget* parent = nullptr)
-        : QWidget(parent), m_radius(radius), m_colour(colour)
+    RoundedBox(qreal radius, AppAppearance::Tone fill, QWidget* parent = nullptr)
+        : QWidget(parent), m_radius(radius), m_fill(fill)
     {
     }
 
@@ -22,8 +24,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(220, 220, 220), 1));
-        p.setBrush(m_colour);
+        p.setPen(QPen(AppAppearance::color(AppAppearance::Tone::Line), 1));
+        p.setBrush(AppAppearance::color(m_fill));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
     }
     void leaveEvent(QEvent* event) override
@@ -34,5 +36,5 @@ protected:
 
 private:
     qreal m_radius;
-    QColor m_colour;
+    AppAppearance::Tone m_fill;
 };

@@ -8,10 +8,10 @@
 #include "tests/support/FakePlatform.h"
 #include "tests/support/TestEnv.h"
 #include "tools/shredder/EraseLevel.h"
-#include "tools/shredder/FileDropView.h"
 #include "tools/shredder/FileShareListModel.h"
 #include "tools/shredder/NTFSWindowController.h"
 #include "tools/shredder/ShredSelectAllButton.h"
+#include "widgets/DropArea.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -10,8 +10,10 @@
 #include "tests/support/FakeSystemSwitches.h"
 #include "tests/support/TestEnv.h"
 #include "tools/toggles/SwitchButton.h"
+#include "widgets/AppAppearance.h"
 #include "widgets/ImageView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -55,6 +57,7 @@ protected:
             m_controller->waitForSwitches();
         }
         m_controller.reset();
+        AppAppearance::apply(false);
     }
 
     HightActionViewController& open()
@@ -160,6 +163,18 @@ TEST_F(QuickActionsScreen, DarkModeFollowsAppearanceChanges)
     click(2);
     EXPECT_EQ(m_switches->calls, QStringList{"setDarkAppearance true"});
     EXPECT_EQ(picture(2), "Active");
+}
+
+TEST_F(QuickActionsScreen, TheDarkSwitchChangesTheProgramsLookAtOnce)
+{
+    // No desktop tells of the change here: the switch itself brings the window over.
+    open();
+    click(2);
+    EXPECT_TRUE(AppAppearance::isDark());
+    EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 80);
+    click(2);
+    EXPECT_FALSE(AppAppearance::isDark());
+    EXPECT_GT(QApplication::palette().color(QPalette::Window).lightness(), 180);
 }
 
 // The shell creates tool 9 from its table and reaches the switch by name on appearance changes.

@@ -2,6 +2,7 @@
 
 #include "common/StringMessage.h"
 #include "platform/Platform.h"
+#include "widgets/AppAppearance.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,18 +15,18 @@ APFSScanWindowController::APFSScanWindowController(QWidget* parent) : QDialog(pa
     setWindowTitle(QStringLiteral("需要访问权限"));
     setModal(true);
     setFixedSize(420, 180);
-    setStyleSheet(QStringLiteral("QDialog { background: white; }"));
+    AppAppearance::setSheet(this, QStringLiteral("QDialog { background: {surface}; }"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 22, 24, 18);
     auto* title = new QLabel(QStringLiteral("无法清理 Safari 的数据"), this);
-    title->setStyleSheet(QStringLiteral("color: #333333; font-size: 15px; font-weight: bold;"));
+    AppAppearance::setSheet(title, QStringLiteral("color: {text}; font-size: 15px; font-weight: bold;"));
     auto* text = new QLabel(
         QStringLiteral("本程序没有写入 Safari "
                        "文件夹的权限。请在系统设置的“完全磁盘访问权限”中允许本程序，然后重新清理。"),
         this);
     text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color: #666666; font-size: 13px;"));
+    AppAppearance::setSheet(text, QStringLiteral("color: {secondary}; font-size: 13px;"));
     layout->addWidget(title);
     layout->addWidget(text, 1);
 
@@ -33,13 +34,13 @@ APFSScanWindowController::APFSScanWindowController(QWidget* parent) : QDialog(pa
     m_link = new QPushButton(QStringLiteral("如何设置？"), this);
     m_link->setFlat(true);
     m_link->setCursor(Qt::PointingHandCursor);
-    m_link->setStyleSheet(
-        QStringLiteral("QPushButton { color: #4EBB47; border: none; text-decoration: underline; }"));
+    AppAppearance::setSheet(
+        m_link, QStringLiteral("QPushButton { color: {accent}; border: none; text-decoration: underline; }"));
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setFixedSize(86, 30);
     m_ok->setDefault(true);
-    m_ok->setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; background: #4EBB47; border: none; border-radius: 4px; }"));
+    AppAppearance::setSheet(m_ok, QStringLiteral("QPushButton { color: {on-accent}; background: "
+                                                 "{accent-fill}; border: none; border-radius: 4px; }"));
     buttons->addWidget(m_link);
     buttons->addStretch(1);
     buttons->addWidget(m_ok);

@@ -1,5 +1,6 @@
 #include "tools/browser/CloseBrowerWindowController.h"
 
+#include "widgets/AppAppearance.h"
 #include "widgets/ImageView.h"
 
 #include <QHBoxLayout>
@@ -13,7 +14,7 @@ CloseBrowerWindowController::CloseBrowerWindowController(QWidget* parent) : QDia
     setWindowTitle(QStringLiteral("关闭浏览器"));
     setModal(true);
     setFixedSize(400, 170);
-    setStyleSheet(QStringLiteral("QDialog { background: white; }"));
+    AppAppearance::setSheet(this, QStringLiteral("QDialog { background: {surface}; }"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 22, 24, 18);
@@ -24,11 +25,11 @@ CloseBrowerWindowController::CloseBrowerWindowController(QWidget* parent) : QDia
     row->addSpacing(14);
     auto* texts = new QVBoxLayout;
     auto* title = new QLabel(QStringLiteral("浏览器正在运行"), this);
-    title->setStyleSheet(QStringLiteral("color: #333333; font-size: 15px; font-weight: bold;"));
+    AppAppearance::setSheet(title, QStringLiteral("color: {text}; font-size: 15px; font-weight: bold;"));
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("noteLabel"));
     m_note->setWordWrap(true);
-    m_note->setStyleSheet(QStringLiteral("color: #666666; font-size: 13px;"));
+    AppAppearance::setSheet(m_note, QStringLiteral("color: {secondary}; font-size: 13px;"));
     texts->addWidget(title);
     texts->addWidget(m_note);
     texts->addStretch(1);
@@ -45,12 +46,15 @@ CloseBrowerWindowController::CloseBrowerWindowController(QWidget* parent) : QDia
         buttons->addWidget(b);
     }
     m_close->setDefault(true);
-    m_close->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: #4EBB47; border: none; border-radius: 4px; }"
-                       "QPushButton:pressed { background: #43A43D; }"));
-    m_cancel->setStyleSheet(
-        QStringLiteral("QPushButton { color: #666666; background: white; border: 1px solid #CCCCCC;"
-                       " border-radius: 4px; } QPushButton:pressed { background: #F2F2F2; }"));
+    AppAppearance::setSheet(
+        m_close,
+        QStringLiteral(
+            "QPushButton { color: {on-accent}; background: {accent-fill}; border: none; border-radius: 4px; }"
+            "QPushButton:pressed { background: {accent-pressed}; }"));
+    AppAppearance::setSheet(
+        m_cancel,
+        QStringLiteral("QPushButton { color: {secondary}; background: {surface}; border: 1px solid {line};"
+                       " border-radius: 4px; } QPushButton:pressed { background: {pressed}; }"));
     layout->addLayout(buttons);
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);

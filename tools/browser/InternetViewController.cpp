@@ -6,6 +6,7 @@
 #include "tools/browser/APFSScanWindowController.h"
 #include "tools/browser/BrowserCatalogue.h"
 #include "tools/browser/BrowserTableModel.h"
+#include "widgets/AppAppearance.h"
 #include "widgets/GuiUtils.h"
 #include "widgets/ImageButton.h"
 #include "widgets/ImageView.h"
@@ -24,11 +25,11 @@
 
 namespace {
 
-QLabel* label(const QString& text, int px, const QColor& color, QWidget* parent)
+QLabel* label(const QString& text, int px, AppAppearance::Tone tone, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
     l->setFont(pixelFont(CommUti::getRegularFontName(), px));
-    setTextColor(l, color);
+    AppAppearance::setTextTone(l, tone);
     return l;
 }
 
@@ -38,12 +39,13 @@ QPushButton* greenButton(const QString& text, QSize size, QWidget* parent)
     b->setFixedSize(size);
     b->setCursor(Qt::PointingHandCursor);
     b->setFont(pixelFont(CommUti::getRegularFontName(), size.height() >= 40 ? 18 : 15));
-    b->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: #4EBB47; border: none; border-radius: %1px; }"
-                       "QPushButton:hover { background: #5CC955; }"
-                       "QPushButton:pressed { background: #43A43D; }"
-                       "QPushButton:disabled { background: #C9E8C6; }")
-            .arg(size.height() / 2));
+    AppAppearance::setSheet(
+        b, QStringLiteral("QPushButton { color: {on-accent}; background: {accent-fill}; border: none; "
+                          "border-radius: %1px; }"
+                          "QPushButton:hover { background: {accent-hover}; }"
+                          "QPushButton:pressed { background: {accent-pressed}; }"
+                          "QPushButton:disabled { background: {accent-off}; color: {on-accent-off}; }")
+               .arg(size.height() / 2));
     return b;
 }
 
@@ -86,9 +88,6 @@ QWidget* InternetViewController::buildView(QWidget* parent)
     auto* view = new QWidget(parent);
     view->setObjectName(QStringLiteral("InternetViewController"));
     view->setAutoFillBackground(true);
-    QPalette pal = view->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    view->setPalette(pal);
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     m_pages = new QStackedWidget(view);
@@ -109,10 +108,11 @@ QWidget* InternetViewController::buildStart()
     icon->setFixedSize(128, 128);
     v->addWidget(icon, 0, Qt::AlignHCenter);
     v->addSpacing(20);
-    v->addWidget(label(QStringLiteral("浏览器清理"), 24, QColor(68, 68, 68), home), 0, Qt::AlignHCenter);
+    v->addWidget(label(QStringLiteral("浏览器清理"), 24, AppAppearance::Tone::Text, home), 0,
+                 Qt::AlignHCenter);
     v->addSpacing(8);
     v->addWidget(label(QStringLiteral("清理浏览历史、下载历史、Cookies、缓存和已储存的密码，保护您的隐私。"),
-                       13, QColor(153, 153, 153), home),
+                       13, AppAppearance::Tone::Quiet, home),
                  0, Qt::AlignHCenter);
     v->addSpacing(36);
     m_scanButton = greenButton(QStringLiteral("扫描"), QSize(160, 44), home);
@@ -132,7 +132,7 @@ QWidget* InternetViewController::buildLoading()
     m_loading->setFixedSize(48, 48);
     v->addWidget(m_loading, 0, Qt::AlignHCenter);
     v->addSpacing(14);
-    v->addWidget(label(QStringLiteral("正在查找浏览器…"), 14, QColor(102, 102, 102), page), 0,
+    v->addWidget(label(QStringLiteral("正在查找浏览器…"), 14, AppAppearance::Tone::Secondary, page), 0,
                  Qt::AlignHCenter);
     v->addStretch(1);
     return page;
@@ -152,7 +152,7 @@ QWidget* InternetViewController::buildResults()
     connect(back, &QAbstractButton::clicked, this, &InternetViewController::backHomeButtonAction);
     top->addWidget(back);
     top->addSpacing(8);
-    top->addWidget(label(QStringLiteral("浏览器清理"), 18, QColor(51, 51, 51), page));
+    top->addWidget(label(QStringLiteral("浏览器清理"), 18, AppAppearance::Tone::Text, page));
     top->addStretch(1);
     v->addLayout(top);
 
@@ -165,7 +165,7 @@ QWidget* InternetViewController::buildResults()
     body->addWidget(m_browserTable);
 
     auto* right = new QVBoxLayout;
-    m_nameLabel = label(QString(), 16, QColor(51, 51, 51), page);
+    m_nameLabel = label(QString(), 16, AppAppearance::Tone::Text, page);
     m_nameLabel->setObjectName(QStringLiteral("nameLabel"));
     right->addWidget(m_nameLabel);
     m_categoryModel = new BrowserTableModel(BrowserTableModel::Categories, this);

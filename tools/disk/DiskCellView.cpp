@@ -1,5 +1,6 @@
 #include "tools/disk/DiskCellView.h"
 
+#include "widgets/AppAppearance.h"
 #include "widgets/GuiUtils.h"
 #include "widgets/ImageLib.h"
 
@@ -11,14 +12,14 @@
 
 namespace {
 
-QLabel* textField(const char* name, int px, const QColor& color, QWidget* parent)
+QLabel* textField(const char* name, int px, AppAppearance::Tone tone, QWidget* parent)
 {
     auto* l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
     QFont f = l->font();
     f.setPixelSize(px);
     l->setFont(f);
-    setTextColor(l, color);
+    AppAppearance::setTextTone(l, tone);
     return l;
 }
 
@@ -33,10 +34,10 @@ const QStringList& DiskCellView::buttonIdentifiers()
 }
 
 DiskCellView::DiskCellView(QWidget* parent)
-    : QWidget(parent), m_header(textField("Type", 13, QColor(0x99, 0x99, 0x99), this)),
-      m_icon(new QLabel(this)), m_name(textField("name", 14, QColor(0x33, 0x33, 0x33), this)),
-      m_type(textField("type", 12, QColor(0x99, 0x99, 0x99), this)),
-      m_size(textField("size", 12, QColor(0x66, 0x66, 0x66), this)), m_buttonRow(new QWidget(this))
+    : QWidget(parent), m_header(textField("Type", 13, AppAppearance::Tone::Quiet, this)),
+      m_icon(new QLabel(this)), m_name(textField("name", 14, AppAppearance::Tone::Text, this)),
+      m_type(textField("type", 12, AppAppearance::Tone::Quiet, this)),
+      m_size(textField("size", 12, AppAppearance::Tone::Secondary, this)), m_buttonRow(new QWidget(this))
 {
     m_icon->setObjectName(QStringLiteral("icon"));
     m_icon->setFixedSize(32, 32);
@@ -73,8 +74,8 @@ DiskCellView::DiskCellView(QWidget* parent)
         b->setObjectName(id);
         b->setFixedSize(80, 26);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(artworkButtonStyle(QStringLiteral("btn_format"), QStringLiteral("#333333"), 12) +
-                         QStringLiteral("QPushButton:disabled{color:#BBBBBB}"));
+        AppAppearance::setSheet(
+            b, artworkButtonStyle(QStringLiteral("btn_format"), QStringLiteral("{text}"), 12));
         connect(b, &QPushButton::clicked, this, [this, id] { emit buttonClicked(id); });
         buttons->addWidget(b);
         m_buttons.insert(id, b);
@@ -126,7 +127,7 @@ void DiskCellView::showVolume(const QString& icon, const QString& name, const QS
     if (freeSize.isEmpty())
         m_size->setText(size.toHtmlEscaped());
     else
-        m_size->setText(QStringLiteral("<span style=\"font-size:13px;color:#333333\">%1</span>%2")
+        m_size->setText(QStringLiteral("<span style=\"font-size:13px\">%1</span>%2")
                             .arg(freeSize.toHtmlEscaped(), size.mid(freeSize.size()).toHtmlEscaped()));
     for (QWidget* w : {static_cast<QWidget*>(m_icon), static_cast<QWidget*>(m_name),
                        static_cast<QWidget*>(m_type), static_cast<QWidget*>(m_size)})
@@ -144,9 +145,10 @@ void DiskCellView::mousePressEvent(QMouseEvent* event)
 void DiskCellView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), m_selected ? QColor(246, 248, 252) : QColor(Qt::white));
+    p.fillRect(rect(), m_selected ? AppAppearance::color(AppAppearance::Tone::Panel)
+                                  : AppAppearance::color(AppAppearance::Tone::Surface));
     if (!m_isHeader) {
-        p.setPen(QColor(0xEE, 0xEE, 0xEE));
+        p.setPen(AppAppearance::color(AppAppearance::Tone::Line));
         p.drawLine(20, height() - 1, width() - 20, height() - 1);
     }
 }

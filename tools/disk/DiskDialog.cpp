@@ -1,5 +1,6 @@
 #include "tools/disk/DiskDialog.h"
 
+#include "widgets/AppAppearance.h"
 #include "widgets/GuiUtils.h"
 
 #include <QLabel>
@@ -12,10 +13,7 @@ DiskDialog::DiskDialog(const QString& objectName, QSize size, QWidget* parent)
     setObjectName(objectName);
     setModal(true);
     setFixedSize(size);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    setAutoFillBackground(true); // the window colour of the look
     m_body->setContentsMargins(24, 20, 24, 18);
     m_body->setSpacing(12);
 }
@@ -29,7 +27,7 @@ QLabel* DiskDialog::addTitle(const QString& text)
     f.setBold(true);
     l->setFont(f);
     l->setWordWrap(true);
-    setTextColor(l, QColor(0x33, 0x33, 0x33));
+    AppAppearance::setTextTone(l, AppAppearance::Tone::Text);
     m_body->addWidget(l);
     return l;
 }
@@ -42,7 +40,7 @@ QLabel* DiskDialog::addMessage(const QString& text)
     f.setPixelSize(13);
     l->setFont(f);
     l->setWordWrap(true);
-    setTextColor(l, QColor(0x66, 0x66, 0x66));
+    AppAppearance::setTextTone(l, AppAppearance::Tone::Secondary);
     m_body->addWidget(l);
     return l;
 }
@@ -54,8 +52,10 @@ QPushButton* DiskDialog::makeButton(const QString& title, const QString& artwork
     b->setFixedHeight(30);
     b->setMinimumWidth(84);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(artworkButtonStyle(
-        artwork, artwork == QLatin1String("btn_pri") ? QStringLiteral("#FFFFFF") : QStringLiteral("#333333"),
-        13));
+    AppAppearance::setSheet(b, artworkButtonStyle(artwork,
+                                                  artwork == QLatin1String("btn_pri")
+                                                      ? QStringLiteral("{on-accent}")
+                                                      : QStringLiteral("{text}"),
+                                                  13));
     return b;
 }

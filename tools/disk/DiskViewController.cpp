@@ -16,6 +16,8 @@
 #include "tools/disk/VolumeOperations.h"
 #include "tools/disk/WatchMountUnmount.h"
 #include "widgets/AfterFirstFrame.h"
+#include "widgets/AppAppearance.h"
+#include "widgets/GuiUtils.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -33,16 +35,6 @@ namespace {
 std::atomic<bool> g_recentlyStarted{false};
 
 const QString kUnknown = QStringLiteral("Unknow");
-
-QLabel* label(const QString& text, int px, const char* color, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(color)));
-    return l;
-}
 
 QString orUnknown(const QString& text)
 {
@@ -94,9 +86,9 @@ QWidget* DiskViewController::buildView(QWidget* parent)
     layout->setSpacing(14);
     auto* top = new QVBoxLayout;
     top->setSpacing(4);
-    top->addWidget(label(QStringLiteral("磁盘管理"), 20, "#333333", view));
-    top->addWidget(label(QStringLiteral("管理您的内部和外部磁盘：重命名、格式化、弹出、装载和急救"), 12,
-                         "#999999", view));
+    top->addWidget(toneLabel(QStringLiteral("磁盘管理"), 20, "{text}", view));
+    top->addWidget(toneLabel(QStringLiteral("管理您的内部和外部磁盘：重命名、格式化、弹出、装载和急救"), 12,
+                             "{quiet}", view));
     layout->addLayout(top);
 
     m_table = new QTableWidget(0, 1, view);
@@ -109,7 +101,8 @@ QWidget* DiskViewController::buildView(QWidget* parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setFocusPolicy(Qt::NoFocus);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_table->setStyleSheet(QStringLiteral("QTableWidget{border:1px solid #EEEEEE;background:#FFFFFF}"));
+    AppAppearance::setSheet(m_table,
+                            QStringLiteral("QTableWidget{border:1px solid {line};background:{surface}}"));
     layout->addWidget(m_table, 1);
     return view;
 }

@@ -1,6 +1,7 @@
 #include "tools/disk/FormatTypePopover.h"
 
 #include "tools/disk/DiskTimer.h"
+#include "widgets/AppAppearance.h"
 
 #include <QListWidget>
 #include <QPointer>
@@ -11,11 +12,12 @@ FormatTypePopover::FormatTypePopover(const QList<platform::FormatType>& types, Q
 {
     setObjectName(QStringLiteral("FormatTypePopover"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setStyleSheet(
-        QStringLiteral("FormatTypePopover{background:#FFFFFF;border:1px solid #D8D8D8;border-radius:4px}"
-                       "QListWidget{border:none;font-size:13px;color:#333333}"
+    AppAppearance::setSheet(
+        this,
+        QStringLiteral("FormatTypePopover{background:{surface};border:1px solid {line};border-radius:4px}"
+                       "QListWidget{border:none;font-size:13px;color:{text}}"
                        "QListWidget::item{height:26px;padding-left:8px}"
-                       "QListWidget::item:hover{background:#EEF8ED}"));
+                       "QListWidget::item:hover{background:{accent-soft}}"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     m_list->setObjectName(QStringLiteral("typeList"));

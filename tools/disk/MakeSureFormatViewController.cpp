@@ -4,6 +4,7 @@
 #include "platform/DiskManagement.h"
 #include "platform/Platform.h"
 #include "tools/disk/FormatTypePopover.h"
+#include "widgets/AppAppearance.h"
 #include "widgets/ImageLib.h"
 #include "widgets/LoadingView.h"
 
@@ -55,10 +56,10 @@ MakeSureFormatViewController::MakeSureFormatViewController(const QString& volume
         m_type->setIcon(ImageLib::icon(QStringLiteral("ic_format_arrow")));
     m_type->setEnabled(!m_typeLocked);
     // White text; grey (white level 0.5) when the type cannot be changed.
-    m_type->setStyleSheet(
-        QStringLiteral("QPushButton{background:#5B6573;border:none;border-radius:4px;color:%1;"
-                       "font-size:13px;text-align:left;padding:0 8px}")
-            .arg(m_typeLocked ? QStringLiteral("#808080") : QStringLiteral("#FFFFFF")));
+    AppAppearance::setSheet(
+        m_type, QStringLiteral("QPushButton{background:#5B6573;border:none;border-radius:4px;color:%1;"
+                               "font-size:13px;text-align:left;padding:0 8px}")
+                    .arg(m_typeLocked ? QStringLiteral("#808080") : QStringLiteral("#FFFFFF")));
     m_type->setText(diskType);
     connect(m_type, &QPushButton::clicked, this, &MakeSureFormatViewController::showTypeList);
     fields->addWidget(m_name, 1);

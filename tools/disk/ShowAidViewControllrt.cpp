@@ -1,6 +1,7 @@
 #include "tools/disk/ShowAidViewControllrt.h"
 
 #include "base/Log.h"
+#include "widgets/AppAppearance.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -32,15 +33,16 @@ ShowAidViewControllrt::ShowAidViewControllrt(const QString& volumeName, QWidget*
     m_list->setWordWrap(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
-    m_list->setStyleSheet(
-        QStringLiteral("QListWidget{border:1px solid #E5E5E5;background:#FAFAFA;color:#333333}"));
+    AppAppearance::setSheet(
+        m_list, QStringLiteral("QListWidget{border:1px solid {line};background:{panel};color:{text}}"));
     body()->addWidget(m_list, 1);
     m_progress->setObjectName(QStringLiteral("progressBar"));
     m_progress->setRange(0, 100);
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(6);
-    m_progress->setStyleSheet(QStringLiteral("QProgressBar{background:#E8E8E8;border:none;border-radius:3px}"
-                                             "QProgressBar::chunk{background:#4EBB47;border-radius:3px}"));
+    AppAppearance::setSheet(
+        m_progress, QStringLiteral("QProgressBar{background:{track};border:none;border-radius:3px}"
+                                   "QProgressBar::chunk{background:{accent-fill};border-radius:3px}"));
     m_progress->setValue(1);
     body()->addWidget(m_progress);
     m_done = makeButton(QStringLiteral("完成"), QStringLiteral("btn_pri"), "doneButton");

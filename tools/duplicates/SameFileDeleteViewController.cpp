@@ -5,6 +5,7 @@
 #include "common/RemovalSummary.h"
 #include "exec/FastCleanFileNode.h"
 #include "platform/Platform.h"
+#include "widgets/AppAppearance.h"
 #include "widgets/AppButtons.h"
 #include "widgets/DropArea.h"
 #include "widgets/GuiUtils.h"
@@ -40,33 +41,24 @@
 namespace {
 
 const char* kPlainButton =
-    "QPushButton { background: white; color: #666666; border: 1px solid #CCCCCC;"
-    " border-radius: 4px; padding: 6px 18px; } QPushButton:disabled { color: #BBBBBB; }";
+    "QPushButton { background: {surface}; color: {secondary}; border: 1px solid {line};"
+    " border-radius: 4px; padding: 6px 18px; } QPushButton:disabled { color: {faint}; }";
 // A plain button that opens a menu: its arrow sits beside the text, not under it.
 const char* kMenuButton =
-    "QPushButton { background: white; color: #666666; border: 1px solid #CCCCCC;"
-    " border-radius: 4px; padding: 6px 28px 6px 18px; } QPushButton:disabled { color: #BBBBBB; }"
+    "QPushButton { background: {surface}; color: {secondary}; border: 1px solid {line};"
+    " border-radius: 4px; padding: 6px 28px 6px 18px; } QPushButton:disabled { color: {faint}; }"
     " QPushButton::menu-indicator { subcontrol-origin: padding; subcontrol-position: right center; right: 10px; }";
 const char* kSegment =
-    "QPushButton { background: white; color: #666666; border: 1px solid #DDDDDD; padding: 4px 12px; }"
-    " QPushButton:checked { background: #4EBB47; color: white; border-color: #4EBB47; }"
-    " QPushButton:disabled { color: #BBBBBB; }"
-    " QPushButton:checked:disabled { background: #A7DDA3; color: white; border-color: #A7DDA3; }";
-
-QLabel* label(const QString& text, int pixelSize, QWidget* parent, const char* color = "#666666")
-{
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPixelSize(pixelSize);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(color)));
-    return l;
-}
+    "QPushButton { background: {surface}; color: {secondary}; border: 1px solid {line}; padding: 4px 12px; }"
+    " QPushButton:checked { background: {accent-fill}; color: {on-accent}; border-color: {accent}; }"
+    " QPushButton:disabled { color: {faint}; }"
+    " QPushButton:checked:disabled { background: {accent-off}; color: {on-accent-off}; border-color: "
+    "{accent-off}; }";
 
 QPushButton* button(const QString& text, const char* style, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
-    b->setStyleSheet(QLatin1String(style));
+    AppAppearance::setSheet(b, QLatin1String(style));
     b->setCursor(Qt::PointingHandCursor);
     QFont f = b->font();
     f.setPixelSize(13);
@@ -176,8 +168,10 @@ void SameFileDeleteViewController::setDelays(int finishMs, int stopMs, int remov
 
 void SameFileDeleteViewController::buildStartView(QWidget* parent)
 {
-    auto* page = new StartPage({QStringLiteral("重复文件清理"), QStringLiteral("找出内容完全相同的文件和应用程序，释放被重复占用的空间"),
-                                QStringLiteral("duplicates"), QStringLiteral("将文件夹拖到这里"), QStringLiteral("添加")},
+    auto* page = new StartPage({QStringLiteral("重复文件清理"),
+                                QStringLiteral("找出内容完全相同的文件和应用程序，释放被重复占用的空间"),
+                                QStringLiteral("duplicates"), QStringLiteral("将文件夹拖到这里"),
+                                QStringLiteral("添加")},
                                parent);
     m_startView = page;
     m_startView->setObjectName(QStringLiteral("SameFileDeleteViewController"));
@@ -195,7 +189,7 @@ void SameFileDeleteViewController::buildStartView(QWidget* parent)
 void SameFileDeleteViewController::buildProgressView(QWidget* parent)
 {
     QVBoxLayout* layout = makePage(m_progressView, parent, "progressageView", 40, 30);
-    m_progressTitle = label(QString(), 16, m_progressView, "#333333");
+    m_progressTitle = toneLabel(QString(), 16, "{text}", m_progressView);
     m_progressTitle->setObjectName(QStringLiteral("progressTitle"));
     layout->addWidget(m_progressTitle);
     layout->addStretch(1);
@@ -203,18 +197,19 @@ void SameFileDeleteViewController::buildProgressView(QWidget* parent)
     m_currentIcon->setFixedSize(120, 120);
     m_currentIcon->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_currentIcon, 0, Qt::AlignHCenter);
-    m_percentLabel = label(QString(), 28, m_progressView, "#4EBB47");
+    m_percentLabel = toneLabel(QString(), 28, "{accent}", m_progressView);
     m_percentLabel->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_percentLabel);
     m_progressBar = new QProgressBar(m_progressView);
     m_progressBar->setRange(0, 100);
     m_progressBar->setTextVisible(false);
     m_progressBar->setFixedHeight(8);
-    m_progressBar->setStyleSheet(
-        QStringLiteral("QProgressBar { background: #E6E6E6; border: none; border-radius: 4px; }"
-                       " QProgressBar::chunk { background: #4EBB47; border-radius: 4px; }"));
+    AppAppearance::setSheet(
+        m_progressBar,
+        QStringLiteral("QProgressBar { background: {track}; border: none; border-radius: 4px; }"
+                       " QProgressBar::chunk { background: {accent-fill}; border-radius: 4px; }"));
     layout->addWidget(m_progressBar);
-    m_currentItem = label(QString(), 12, m_progressView);
+    m_currentItem = toneLabel(QString(), 12, "{secondary}", m_progressView);
     m_currentItem->setObjectName(QStringLiteral("currentItem"));
     m_currentItem->setAlignment(Qt::AlignCenter);
     m_currentItem->setMinimumWidth(100);
@@ -235,7 +230,7 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
     auto* top = new QHBoxLayout;
     m_backButton = AppButtons::back(m_detailView);
     top->addWidget(m_backButton);
-    m_detailTitle = label(QString(), 15, m_detailView, "#333333");
+    m_detailTitle = toneLabel(QString(), 15, "{text}", m_detailView);
     m_detailTitle->setObjectName(QStringLiteral("detailTitle"));
     top->addWidget(m_detailTitle, 1);
     m_folderButton = button(QStringLiteral("更换文件夹"), kPlainButton, m_detailView);
@@ -291,7 +286,7 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
     m_selectAll->move(24, 4);
     layout->addWidget(m_outline, 1);
 
-    m_summary = label(QString(), 13, m_detailView);
+    m_summary = toneLabel(QString(), 13, "{secondary}", m_detailView);
     m_summary->setObjectName(QStringLiteral("summary"));
     m_summary->setAlignment(Qt::AlignCenter);
     m_summary->setTextFormat(Qt::RichText);
@@ -315,7 +310,7 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
     });
     m_keepButton->setMenu(keepMenu);
     keepRow->addWidget(m_keepButton);
-    m_ticksFreeLabel = label(QString(), 12, m_detailView);
+    m_ticksFreeLabel = toneLabel(QString(), 12, "{secondary}", m_detailView);
     m_ticksFreeLabel->setObjectName(QStringLiteral("ticksFree"));
     keepRow->addWidget(m_ticksFreeLabel, 1);
     layout->addLayout(keepRow);
@@ -325,12 +320,12 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
     m_loadingIcon->setFixedSize(16, 16);
     m_loadingIcon->hide();
     bottom->addWidget(m_loadingIcon);
-    m_removeItem = label(QString(), 12, m_detailView);
+    m_removeItem = toneLabel(QString(), 12, "{secondary}", m_detailView);
     m_removeItem->setObjectName(QStringLiteral("removeItem"));
     m_removeItem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_removeItem->hide();
     bottom->addWidget(m_removeItem, 1);
-    m_freedLabel = label(QString(), 12, m_detailView);
+    m_freedLabel = toneLabel(QString(), 12, "{secondary}", m_detailView);
     m_freedLabel->setObjectName(QStringLiteral("freedLabel"));
     m_freedLabel->hide();
     bottom->addWidget(m_freedLabel);

@@ -10,6 +10,7 @@
 #include "tools/junk/FastCleanItemModel.h"
 #include "tools/junk/FastCleanScanFile.h"
 #include "tools/junk/FullDiskAccessViewController.h"
+#include "widgets/AppAppearance.h"
 #include "widgets/AppButtons.h"
 #include "widgets/GuiUtils.h"
 #include "widgets/ImageButton.h"
@@ -42,10 +43,10 @@ QPushButton* plainButton(const QString& text, QWidget* parent)
     b->setFixedSize(96, 30);
     b->setCursor(Qt::PointingHandCursor);
     b->setFont(pixelFont(CommUti::getRegularFontName(), 13));
-    b->setStyleSheet(QStringLiteral(
-        "QPushButton { color: #666666; background: white; border: 1px solid #CCCCCC; border-radius: 15px; }"
-        "QPushButton:hover { border-color: #4EBB47; color: #4EBB47; }"
-        "QPushButton:pressed { background: #F2F2F2; }"));
+    AppAppearance::setSheet(b, QStringLiteral("QPushButton { color: {secondary}; background: {surface}; "
+                                              "border: 1px solid {line}; border-radius: 15px; }"
+                                              "QPushButton:hover { border-color: {accent}; color: {accent}; }"
+                                              "QPushButton:pressed { background: {pressed}; }"));
     return b;
 }
 
@@ -89,8 +90,8 @@ QString sizeHeader(const QString& format, const QString& size, const QString& fa
             .arg(color.name(), family.toHtmlEscaped())
             .arg(pixelSize)
             .arg(size.toHtmlEscaped());
-    return QStringLiteral("<span style=\"color:#444444;\">%1%2%3</span>")
-        .arg(format.left(at).toHtmlEscaped(), sizePart, format.mid(at + 2).toHtmlEscaped());
+    return QStringLiteral("%1%2%3").arg(format.left(at).toHtmlEscaped(), sizePart,
+                                        format.mid(at + 2).toHtmlEscaped());
 }
 
 } // namespace
@@ -152,13 +153,14 @@ QWidget* FastCleanViewController::buildHome()
     progressView->setValue(0);
     progressView->setTextVisible(false);
     progressView->setFixedHeight(8);
-    progressView->setStyleSheet(
-        QStringLiteral("QProgressBar { background: #EBEBEB; border: none; border-radius: 4px; }"
-                       "QProgressBar::chunk { background: #4EBB47; border-radius: 4px; }"));
+    AppAppearance::setSheet(
+        progressView,
+        QStringLiteral("QProgressBar { background: {track}; border: none; border-radius: 4px; }"
+                       "QProgressBar::chunk { background: {accent-fill}; border-radius: 4px; }"));
     s->addWidget(progressView);
     pathLabel = new QLabel(scanView);
     pathLabel->setFont(pixelFont(CommUti::getLightFontName(), 12));
-    setTextColor(pathLabel, QColor(153, 153, 153));
+    AppAppearance::setTextTone(pathLabel, AppAppearance::Tone::Quiet);
     pathLabel->setAlignment(Qt::AlignCenter);
     pathLabel->setFixedWidth(520);
     s->addWidget(pathLabel, 0, Qt::AlignHCenter);
@@ -197,13 +199,14 @@ QWidget* FastCleanViewController::buildDetail()
     auto* headers = new QVBoxLayout;
     headers->setSpacing(4);
     totalSizeLabel = new QLabel(detail);
+    AppAppearance::setTextTone(totalSizeLabel, AppAppearance::Tone::Text);
     totalSizeLabel->setTextFormat(Qt::RichText);
     totalSizeLabel->setAlignment(Qt::AlignCenter);
     totalSizeLabel->setMinimumHeight(32);
     headers->addWidget(totalSizeLabel);
     completedLabel = new QLabel(QStringLiteral("清理完成"), detail);
     completedLabel->setFont(pixelFont(CommUti::getRegularFontName(), 13));
-    setTextColor(completedLabel, QColor(78, 187, 71));
+    AppAppearance::setTextTone(completedLabel, AppAppearance::Tone::Accent);
     completedLabel->setAlignment(Qt::AlignCenter);
     QSizePolicy keepRoom = completedLabel->sizePolicy();
     keepRoom.setRetainSizeWhenHidden(true); // the rows below do not move when it shows
@@ -214,7 +217,7 @@ QWidget* FastCleanViewController::buildDetail()
     cleanProgressLabel = new QLabel(detail);
     cleanProgressLabel->setObjectName(QStringLiteral("cleanProgressLabel"));
     cleanProgressLabel->setFont(completedLabel->font());
-    setTextColor(cleanProgressLabel, QColor(68, 68, 68));
+    AppAppearance::setTextTone(cleanProgressLabel, AppAppearance::Tone::Text);
     cleanProgressLabel->setAlignment(Qt::AlignCenter);
     cleanProgressLabel->hide();
     headers->addWidget(cleanProgressLabel);
@@ -258,19 +261,19 @@ QWidget* FastCleanViewController::buildSubDetail()
     top->addSpacing(8);
     subDetailTitleLabel = new QLabel(sub);
     subDetailTitleLabel->setFont(pixelFont(CommUti::getBoldFontName(), 16));
-    setTextColor(subDetailTitleLabel, QColor(51, 51, 51));
+    AppAppearance::setTextTone(subDetailTitleLabel, AppAppearance::Tone::Text);
     top->addWidget(subDetailTitleLabel);
     top->addStretch(1);
     selectFileLabel = new QLabel(sub);
     selectFileLabel->setFont(pixelFont(CommUti::getRegularFontName(), 14));
-    setTextColor(selectFileLabel, QColor(68, 68, 68));
+    AppAppearance::setTextTone(selectFileLabel, AppAppearance::Tone::Text);
     top->addWidget(selectFileLabel);
     v->addLayout(top);
 
     // Column titles, with the select-all box over the check-box column.
     auto* header = new QWidget(sub);
     header->setFixedHeight(30);
-    header->setStyleSheet(QStringLiteral("background: #F7F7F7;"));
+    AppAppearance::setSheet(header, QStringLiteral("background: {panel};"));
     auto* h = new QHBoxLayout(header);
     h->setContentsMargins(12, 0, 4, 0);
     selectAllButton = new SelectAllButton(header);
@@ -283,7 +286,7 @@ QWidget* FastCleanViewController::buildSubDetail()
     auto* sizeTitle = new QLabel(QStringLiteral("大小"), header);
     for (QLabel* l : {nameTitle, sizeTitle}) {
         l->setFont(pixelFont(CommUti::getRegularFontName(), 12));
-        setTextColor(l, QColor(102, 102, 102));
+        AppAppearance::setTextTone(l, AppAppearance::Tone::Secondary);
     }
     h->addWidget(nameTitle, 1);
     h->addWidget(sizeTitle);
@@ -444,9 +447,9 @@ void FastCleanViewController::addDetailView()
 void FastCleanViewController::showHeaderBeforeCleaning()
 {
     totalSizeLabel->setFont(selectFileLabel->font());
-    totalSizeLabel->setText(sizeHeader(QStringLiteral("%@垃圾被将被清理"),
-                                       CommUti::convertVolSpace(quint64(m_totalSize)),
-                                       normalLable->font().family(), 20, QColor(78, 187, 71)));
+    totalSizeLabel->setText(
+        sizeHeader(QStringLiteral("%@垃圾被将被清理"), CommUti::convertVolSpace(quint64(m_totalSize)),
+                   normalLable->font().family(), 20, AppAppearance::color(AppAppearance::Tone::Accent)));
 }
 
 void FastCleanViewController::showHeaderAfterCleaning()

@@ -1,6 +1,7 @@
 #include "tools/junk/FastTypeView.h"
 
 #include "common/CommUti.h"
+#include "widgets/AppAppearance.h"
 #include "widgets/GuiUtils.h"
 #include "widgets/ImageButton.h"
 #include "widgets/ImageView.h"
@@ -12,11 +13,11 @@
 
 namespace {
 
-QLabel* makeLabel(QWidget* parent, int pixelSize, const QString& fontName, const QColor& color)
+QLabel* makeLabel(QWidget* parent, int pixelSize, const QString& fontName, AppAppearance::Tone tone)
 {
     auto* label = new QLabel(parent);
     label->setFont(pixelFont(fontName, pixelSize));
-    setTextColor(label, color);
+    AppAppearance::setTextTone(label, tone);
     return label;
 }
 
@@ -30,11 +31,11 @@ FastTypeView::FastTypeView(FastTypeViewDelegate* delegate, int tag, QWidget* par
     checkBox->move(24, (kHeight - 16) / 2);
     iconImageView = new ImageView(QString(), this);
     iconImageView->setGeometry(56, (kHeight - 44) / 2, 44, 44);
-    titleLabel = makeLabel(this, 15, CommUti::getRegularFontName(), QColor(51, 51, 51));
+    titleLabel = makeLabel(this, 15, CommUti::getRegularFontName(), AppAppearance::Tone::Text);
     titleLabel->move(116, 15);
-    subTitleLabel = makeLabel(this, 12, CommUti::getLightFontName(), QColor(153, 153, 153));
+    subTitleLabel = makeLabel(this, 12, CommUti::getLightFontName(), AppAppearance::Tone::Quiet);
     subTitleLabel->move(116, 40);
-    sizeLabel = makeLabel(this, 15, CommUti::getRegularFontName(), QColor(68, 68, 68));
+    sizeLabel = makeLabel(this, 15, CommUti::getRegularFontName(), AppAppearance::Tone::Text);
     sizeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     detailButton = new ImageButton(QStringLiteral("btn_detail"), QSize(16, 16), this);
     detailButton->setToolTip(QStringLiteral("查看详情"));
@@ -105,6 +106,6 @@ void FastTypeView::resizeEvent(QResizeEvent*)
 void FastTypeView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setPen(QColor(0xEB, 0xEB, 0xEB));
+    p.setPen(AppAppearance::color(AppAppearance::Tone::Line));
     p.drawLine(24, height() - 1, width() - 24, height() - 1);
 }

@@ -1,8 +1,9 @@
 #include "tools/junk/FullDiskAccessViewController.h"
 
 #include "common/CommUti.h"
-#include "widgets/GuiUtils.h"
 #include "platform/Platform.h"
+#include "widgets/AppAppearance.h"
+#include "widgets/GuiUtils.h"
 #include "widgets/ImageView.h"
 
 #include <QGuiApplication>
@@ -24,9 +25,10 @@ FullDiskAccessViewController::FullDiskAccessViewController(QWidget* parent) : QD
     closeButton->setGeometry(6, 3, 16, 16);
     closeButton->setCursor(Qt::PointingHandCursor);
     closeButton->setToolTip(QStringLiteral("关闭"));
-    closeButton->setStyleSheet(
-        QStringLiteral("QPushButton { color: #666666; background: transparent; border: none; "
-                       "font-size: 14px; } QPushButton:hover { color: #E04B3F; }"));
+    AppAppearance::setSheet(
+        closeButton,
+        QStringLiteral("QPushButton { color: {secondary}; background: transparent; border: none; "
+                       "font-size: 14px; } QPushButton:hover { color: {danger}; }"));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* v = new QVBoxLayout(this);
@@ -37,7 +39,7 @@ FullDiskAccessViewController::FullDiskAccessViewController(QWidget* parent) : QD
     v->addWidget(icon, 0, Qt::AlignHCenter);
     auto* title = new QLabel(QStringLiteral("需要“完全磁盘访问权限”"), this);
     title->setFont(pixelFont(CommUti::getBoldFontName(), 16));
-    title->setStyleSheet(QStringLiteral("color: #333333;"));
+    AppAppearance::setSheet(title, QStringLiteral("color: {text};"));
     v->addWidget(title, 0, Qt::AlignHCenter);
     auto* text = new QLabel(
         QStringLiteral("为了扫描邮件附件、废纸篓等受保护的文件夹，请在“系统偏好设置 > 安全性与隐私 > "
@@ -46,16 +48,17 @@ FullDiskAccessViewController::FullDiskAccessViewController(QWidget* parent) : QD
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     text->setFont(pixelFont(CommUti::getRegularFontName(), 13));
-    text->setStyleSheet(QStringLiteral("color: #666666;"));
+    AppAppearance::setSheet(text, QStringLiteral("color: {secondary};"));
     v->addWidget(text);
     v->addStretch(1);
     settingsButton = new QPushButton(QStringLiteral("打开系统偏好设置"), this);
     settingsButton->setFixedSize(180, 36);
     settingsButton->setCursor(Qt::PointingHandCursor);
     settingsButton->setFont(pixelFont(CommUti::getRegularFontName(), 14));
-    settingsButton->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: #4EBB47; border: none; border-radius: 18px; }"
-                       "QPushButton:pressed { background: #43A43D; }"));
+    AppAppearance::setSheet(settingsButton,
+                            QStringLiteral("QPushButton { color: {on-accent}; background: {accent-fill}; "
+                                           "border: none; border-radius: 18px; }"
+                                           "QPushButton:pressed { background: {accent-pressed}; }"));
     connect(settingsButton, &QPushButton::clicked, this, &FullDiskAccessViewController::openSetView);
     v->addWidget(settingsButton, 0, Qt::AlignHCenter);
 
@@ -74,9 +77,9 @@ void FullDiskAccessViewController::openSetView()
 void FullDiskAccessViewController::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::white);
-    p.fillRect(QRect(0, 0, width(), kTitleBarHeight), QColor(0xF2, 0xF2, 0xF2));
-    p.setPen(QColor(0xDD, 0xDD, 0xDD));
+    p.fillRect(rect(), AppAppearance::color(AppAppearance::Tone::Surface));
+    p.fillRect(QRect(0, 0, width(), kTitleBarHeight), AppAppearance::color(AppAppearance::Tone::Panel));
+    p.setPen(AppAppearance::color(AppAppearance::Tone::Line));
     p.drawLine(0, kTitleBarHeight - 1, width(), kTitleBarHeight - 1);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }

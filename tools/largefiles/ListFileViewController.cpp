@@ -8,6 +8,7 @@
 #include "tools/largefiles/Progress.h"
 #include "tools/largefiles/ProgressWindowController.h"
 #include "tools/largefiles/TreemapView.h"
+#include "widgets/AppAppearance.h"
 #include "widgets/AppButtons.h"
 #include "widgets/DropArea.h"
 #include "widgets/ImageLib.h"
@@ -43,7 +44,7 @@ QPushButton* imageButton(const QString& image, QWidget* parent)
     b->setIconSize(QSize(22, 22));
     b->setIcon(ImageLib::icon(image));
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    AppAppearance::setSheet(b, QStringLiteral("QPushButton { border: none; background: transparent; }"));
     return b;
 }
 
@@ -80,10 +81,10 @@ ListFileViewController::~ListFileViewController()
 
 void ListFileViewController::buildStartPage(QWidget* parent)
 {
-    auto* page = new StartPage({QStringLiteral("大文件清理"), QStringLiteral("找出文件夹中占用空间最多的文件，从大到小排列"),
-                                QStringLiteral("lag_file_drop"), QStringLiteral("将文件夹拖放到这里"),
-                                QStringLiteral("添加")},
-                               parent);
+    auto* page = new StartPage(
+        {QStringLiteral("大文件清理"), QStringLiteral("找出文件夹中占用空间最多的文件，从大到小排列"),
+         QStringLiteral("lag_file_drop"), QStringLiteral("将文件夹拖放到这里"), QStringLiteral("添加")},
+        parent);
     m_aLoadView = page;
     m_aLoadView->setObjectName(QStringLiteral("aLoadView"));
     page->primaryButton()->setObjectName(QStringLiteral("addButton"));
@@ -107,7 +108,7 @@ void ListFileViewController::buildListPage(QWidget* parent)
     top->addWidget(m_backButton);
     auto* title = new QLabel(QStringLiteral("大文件清理"), m_listView);
     title->setFont(pixelFont(title->font(), 15));
-    title->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
+    AppAppearance::setSheet(title, QStringLiteral("color: {secondary};"));
     top->addWidget(title);
     top->addStretch(1);
     m_measureSwitch = new SizeMeasureSwitch(QStringLiteral("LargeFiles/SizeMeasure"), m_listView);
@@ -127,13 +128,14 @@ void ListFileViewController::buildListPage(QWidget* parent)
     m_progressBar->setRange(0, 1000);
     m_progressBar->setTextVisible(false);
     m_progressBar->setFixedSize(220, 8);
-    m_progressBar->setStyleSheet(
-        QStringLiteral("QProgressBar { border: none; background: rgb(230,230,230); border-radius: 4px; }"
-                       " QProgressBar::chunk { background: rgb(78,187,71); border-radius: 4px; }"));
+    AppAppearance::setSheet(
+        m_progressBar,
+        QStringLiteral("QProgressBar { border: none; background: {track}; border-radius: 4px; }"
+                       " QProgressBar::chunk { background: {accent-fill}; border-radius: 4px; }"));
     m_progressLabel = new QLabel(QStringLiteral("0%"), m_progressArea);
     m_progressLabel->setObjectName(QStringLiteral("progressLabel"));
     m_progressLabel->setMinimumWidth(48);
-    m_progressLabel->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
+    AppAppearance::setSheet(m_progressLabel, QStringLiteral("color: {secondary};"));
     m_pauseButton = imageButton(QStringLiteral("pause_normal"), m_progressArea);
     m_pauseButton->setObjectName(QStringLiteral("pauseButton"));
     m_stopButton = imageButton(QStringLiteral("stop_normal"), m_progressArea);
@@ -181,7 +183,7 @@ void ListFileViewController::buildListPage(QWidget* parent)
     m_mapUpButton->setObjectName(QStringLiteral("mapUpButton"));
     m_mapPathLabel = new QLabel(m_mapPage);
     m_mapPathLabel->setObjectName(QStringLiteral("mapPathLabel"));
-    m_mapPathLabel->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
+    AppAppearance::setSheet(m_mapPathLabel, QStringLiteral("color: {secondary};"));
     m_mapPathLabel->setTextFormat(Qt::PlainText);
     mapBar->addWidget(m_mapUpButton);
     mapBar->addWidget(m_mapPathLabel, 1);
@@ -198,11 +200,11 @@ void ListFileViewController::buildListPage(QWidget* parent)
     auto* bottom = new QHBoxLayout;
     m_selectionLabel = new QLabel(m_listView);
     m_selectionLabel->setObjectName(QStringLiteral("selectionLabel"));
-    m_selectionLabel->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
+    AppAppearance::setSheet(m_selectionLabel, QStringLiteral("color: {secondary};"));
     bottom->addWidget(m_selectionLabel);
     m_freedLabel = new QLabel(m_listView);
     m_freedLabel->setObjectName(QStringLiteral("freedLabel"));
-    m_freedLabel->setStyleSheet(QStringLiteral("color: rgb(78,187,71);"));
+    AppAppearance::setSheet(m_freedLabel, QStringLiteral("color: {accent};"));
     m_freedLabel->hide();
     bottom->addSpacing(12);
     bottom->addWidget(m_freedLabel);

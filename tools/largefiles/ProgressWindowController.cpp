@@ -1,5 +1,6 @@
 #include "tools/largefiles/ProgressWindowController.h"
 
+#include "widgets/AppAppearance.h"
 #include "widgets/ImageLib.h"
 
 #include <QHBoxLayout>
@@ -26,10 +27,11 @@ ProgressWindowController::ProgressWindowController(QWidget* parent)
     m_bar->setRange(0, 100);
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(8);
-    m_bar->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: rgb(230,230,230); border-radius: 4px; }"
-                                        " QProgressBar::chunk { background: rgb(78,187,71); border-radius: 4px; }"));
+    AppAppearance::setSheet(
+        m_bar, QStringLiteral("QProgressBar { border: none; background: {track}; border-radius: 4px; }"
+                              " QProgressBar::chunk { background: {accent-fill}; border-radius: 4px; }"));
     m_path->setObjectName(QStringLiteral("pathLabel"));
-    m_path->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
+    AppAppearance::setSheet(m_path, QStringLiteral("color: {secondary};"));
     m_path->setTextFormat(Qt::PlainText);
     QFont pf = m_path->font();
     pf.setPixelSize(11);

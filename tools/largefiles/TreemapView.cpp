@@ -4,6 +4,7 @@
 #include "tools/largefiles/FileNode.h"
 #include "tools/largefiles/FileTreeModel.h"
 #include "tools/largefiles/RootNodeArr.h"
+#include "widgets/AppAppearance.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -142,7 +143,7 @@ QColor TreemapView::colourOf(Treemap::FileKind kind)
 {
     using Treemap::FileKind;
     switch (kind) {
-    case FileKind::Folder:
+    case FileKind::Folder: // a header strip under dark text, in either look
         return QColor(226, 230, 236);
     case FileKind::Image:
         return QColor(86, 168, 222);
@@ -169,14 +170,15 @@ QColor TreemapView::colourOf(Treemap::FileKind kind)
 void TreemapView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    const QColor surface = AppAppearance::color(AppAppearance::Tone::Surface);
+    painter.fillRect(rect(), surface);
     const QList<Treemap::Cell>& all = cells();
     const FileNode* selected = m_hasSelection ? resolve(m_selected) : nullptr;
     QFont labelFont = font();
     labelFont.setPixelSize(10);
     painter.setFont(labelFont);
     const QFontMetrics metrics(labelFont);
-    painter.setPen(QPen(Qt::white, 1));
+    painter.setPen(QPen(surface, 1)); // the gaps between the cells
     for (const Treemap::Cell& cell : all) {
         QColor fill = colourOf(cell.kind);
         if (cell.kind == Treemap::FileKind::Folder)
@@ -191,9 +193,9 @@ void TreemapView::paintEvent(QPaintEvent*)
             continue;
         const bool folder = cell.kind == Treemap::FileKind::Folder;
         painter.setPen(folder ? QColor(80, 80, 80) : Qt::white);
-        const QRectF textRect = folder
-                                    ? QRectF(cell.rect.left() + 3, cell.rect.top() + 1, cell.rect.width() - 6, 13)
-                                    : cell.rect.adjusted(3, 0, -3, 0);
+        const QRectF textRect =
+            folder ? QRectF(cell.rect.left() + 3, cell.rect.top() + 1, cell.rect.width() - 6, 13)
+                   : cell.rect.adjusted(3, 0, -3, 0);
         painter.drawText(
             textRect, folder ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter,
             metrics.elidedText(cell.node->displayName(), Qt::ElideMiddle, int(textRect.width())));

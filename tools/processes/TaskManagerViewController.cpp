@@ -5,10 +5,11 @@
 #include "monitor/GetSystemInfo.h"
 #include "platform/Platform.h"
 #include "tools/disk/CSMARTAttribute.h"
+#include "widgets/AppAppearance.h"
+#include "widgets/AppButtons.h"
 #include "widgets/GuiUtils.h"
 #include "widgets/HistoryGraph.h"
 #include "widgets/ImageLib.h"
-#include "widgets/AppButtons.h"
 #include "widgets/ListTable.h"
 #include "widgets/SelectAllButton.h"
 #include "widgets/AfterFirstFrame.h"
@@ -44,11 +45,11 @@ QLabel* addReading(QHBoxLayout* band, const QString& caption, const QString& obj
     value->setObjectName(objectName);
     value->setFont(pixelFont(30));
     value->setAlignment(Qt::AlignCenter);
-    value->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
+    AppAppearance::setSheet(value, QStringLiteral("color: {secondary};"));
     auto* title = new QLabel(caption);
     title->setFont(pixelFont(13));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
+    AppAppearance::setSheet(title, QStringLiteral("color: {secondary};"));
     box->addWidget(value);
     box->addWidget(title);
     if (history) {
@@ -160,16 +161,14 @@ QWidget* TaskManagerViewController::buildView(QWidget* parent)
 
 QColor TaskManagerViewController::percentColor(float percent)
 {
-    return percent > 50.0f ? getColor(208, 2, 27, 1) : getColor(78, 187, 71, 1);
+    return AppAppearance::color(percent > 50.0f ? AppAppearance::Tone::Danger : AppAppearance::Tone::Accent);
 }
 
 void TaskManagerViewController::setPercent(QLabel* label, float percent)
 {
     label->setText(QString::asprintf("%.1f%%", double(percent)));
-    // A new style sheet restyles the label: only when the colour changes, not every sample.
-    const QString style = QStringLiteral("color: %1;").arg(percentColor(percent).name());
-    if (label->styleSheet() != style)
-        label->setStyleSheet(style);
+    AppAppearance::setSheet(label, percent > 50.0f ? QStringLiteral("color: {danger};")
+                                                   : QStringLiteral("color: {accent};"));
 }
 
 void TaskManagerViewController::getAllProcess(bool onlyWhenCountChanged)

@@ -7,13 +7,14 @@
 #include "platform/Platform.h"
 #include "tools/shredder/EraseMediumCheck.h"
 #include "tools/shredder/FileChooserPanel.h"
-#include "tools/shredder/FileDropView.h"
 #include "tools/shredder/FileShareListModel.h"
 #include "tools/shredder/NTFSWindowController.h"
 #include "tools/shredder/ShredSelectAllButton.h"
 #include "tools/shredder/ShredWidgets.h"
+#include "widgets/AppAppearance.h"
 #include "widgets/AppButtons.h"
 #include "widgets/DropArea.h"
+#include "widgets/GuiUtils.h"
 #include "widgets/ListKeys.h"
 #include "widgets/ListTable.h"
 #include "widgets/StartPage.h"
@@ -29,7 +30,6 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
-using ShredWidgets::label;
 using ShredWidgets::secondaryButton;
 
 namespace {
@@ -54,8 +54,8 @@ FileShareController::FileShareController(QWidget* parent)
     : QObject(parent), m_view(new QStackedWidget(parent))
 {
     m_view->setObjectName(QStringLiteral("FileShareController"));
-    m_view->setStyleSheet(
-        QStringLiteral("QStackedWidget#FileShareController { background: palette(base); }"));
+    AppAppearance::setSheet(
+        m_view, QStringLiteral("QStackedWidget#FileShareController { background: palette(base); }"));
     buildStartPage();
     buildListPage();
     m_view->setCurrentWidget(m_startPage);
@@ -111,8 +111,8 @@ void FileShareController::buildListPage()
     v->setContentsMargins(20, 14, 20, 16);
     v->setSpacing(10);
     auto* top = new QHBoxLayout;
-    top->addWidget(label(QStringLiteral("文件擦除"), 18, "#333333", m_listPage));
-    m_countLabel = label(QString(), 12, "#999999", m_listPage);
+    top->addWidget(toneLabel(QStringLiteral("文件擦除"), 18, "{text}", m_listPage));
+    m_countLabel = toneLabel(QString(), 12, "{quiet}", m_listPage);
     top->addWidget(m_countLabel, 0, Qt::AlignBottom);
     top->addStretch(1);
     v->addLayout(top);
@@ -147,7 +147,7 @@ void FileShareController::buildListPage()
     clear->setObjectName(QStringLiteral("emptyListButton"));
     auto* add = secondaryButton(QStringLiteral("添加"), m_listPage);
     add->setObjectName(QStringLiteral("listAddButton"));
-    m_listDrop = new FileDropView(FileDropView::Size::Small, m_listPage);
+    m_listDrop = new DropArea(QStringLiteral("拖到这里添加"), m_listPage);
     m_erase = AppButtons::primary(QStringLiteral("擦除"), m_listPage);
     m_erase->setObjectName(QStringLiteral("eraseButton"));
     keys->setRemoveButton(m_erase); // erasing asks first
@@ -168,8 +168,8 @@ void FileShareController::buildListPage()
     connect(back, &QPushButton::clicked, this, &FileShareController::emptyList);
     connect(clear, &QPushButton::clicked, this, &FileShareController::emptyList);
     connect(add, &QPushButton::clicked, this, &FileShareController::openChooser);
-    connect(m_listDrop, &FileDropView::clicked, this, &FileShareController::openChooser);
-    connect(m_listDrop, &FileDropView::pathsDropped, this, &FileShareController::addPathArr);
+    connect(m_listDrop, &DropArea::clicked, this, &FileShareController::openChooser);
+    connect(m_listDrop, &DropArea::pathsDropped, this, &FileShareController::addPathArr);
     connect(m_erase, &QPushButton::clicked, this, &FileShareController::eraseAction);
     m_view->addWidget(m_listPage);
 }

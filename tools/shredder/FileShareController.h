@@ -19,7 +19,6 @@
 #include <memory>
 
 class DropArea;
-class FileDropView;
 class FileShareListModel;
 class QLabel;
 class QPushButton;
@@ -79,7 +78,7 @@ public:
     ShredSelectAllButton* selectAllButton() const { return m_selectAll; }
     QPushButton* eraseButton() const { return m_erase; }
     DropArea* startDropView() const { return m_startDrop; }
-    FileDropView* listDropView() const { return m_listDrop; }
+    DropArea* listDropView() const { return m_listDrop; }
     ShredProgressWindowController* shredWindow() const { return m_shredProgessWC; }
 
 signals:
@@ -99,7 +98,7 @@ private:
     QWidget* m_startPage = nullptr;
     QWidget* m_listPage = nullptr;
     DropArea* m_startDrop = nullptr;
-    FileDropView* m_listDrop = nullptr;
+    DropArea* m_listDrop = nullptr;
     QTableView* m_table = nullptr;
     FileShareListModel* m_model = nullptr;
     ShredSelectAllButton* m_selectAll = nullptr;

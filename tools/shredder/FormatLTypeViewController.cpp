@@ -1,6 +1,7 @@
 #include "tools/shredder/FormatLTypeViewController.h"
 
 #include "tools/shredder/EraseLevel.h"
+#include "widgets/AppAppearance.h"
 
 #include <QPainter>
 #include <QPushButton>
@@ -21,8 +22,9 @@ FormatLTypeViewController::FormatLTypeViewController(QWidget* parent)
         row->setFlat(true);
         row->setCursor(Qt::PointingHandCursor);
         row->setFixedHeight(26);
-        row->setStyleSheet(
-            QStringLiteral("QPushButton { color: white; text-align: left; padding-left: 10px;"
+        AppAppearance::setSheet(
+            row,
+            QStringLiteral("QPushButton { color: {on-accent}; text-align: left; padding-left: 10px;"
                            " border: none; font-size: 13px; }"
                            "QPushButton:hover { background: rgba(78,187,71,200); border-radius: 4px; }"));
         connect(row, &QPushButton::clicked, this, [this, row] { selectSortType(row->objectName().toInt()); });

@@ -2,6 +2,7 @@
 
 #include "common/StringMessage.h"
 #include "platform/Platform.h"
+#include "widgets/AppAppearance.h"
 #include "widgets/ImageLib.h"
 
 #include <QHBoxLayout>
@@ -23,14 +24,14 @@ NTFSWindowController::NTFSWindowController(QWidget* parent)
     QFont f = text->font();
     f.setPixelSize(14);
     text->setFont(f);
-    text->setStyleSheet(QStringLiteral("color: #333333;"));
-    m_link->setText(
-        QStringLiteral("<a href=\"support\" style=\"color:#4EBB47;\">需要帮助？联系技术支持</a>"));
+    AppAppearance::setSheet(text, QStringLiteral("color: {text};"));
+    m_link->setText(QStringLiteral("<a href=\"support\">需要帮助？联系技术支持</a>"));
     m_link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     m_link->setCursor(Qt::PointingHandCursor);
     m_ok->setObjectName(QStringLiteral("okButton"));
-    m_ok->setStyleSheet(QStringLiteral("QPushButton { background: #4EBB47; color: white; border: none;"
-                                       " border-radius: 4px; padding: 6px 22px; }"));
+    AppAppearance::setSheet(
+        m_ok, QStringLiteral("QPushButton { background: {accent-fill}; color: {on-accent}; border: none;"
+                             " border-radius: 4px; padding: 6px 22px; }"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 44, 24, 18);
@@ -55,9 +56,9 @@ void NTFSWindowController::openSupportPage()
 void NTFSWindowController::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::white);
+    p.fillRect(rect(), AppAppearance::color(AppAppearance::Tone::Surface));
     p.drawPixmap(QRect(0, 0, width(), 30),
                  ImageLib::pixmap(QStringLiteral("bg_title_bar"), {width(), 30}, devicePixelRatioF()));
-    p.setPen(QColor(0x66, 0x66, 0x66));
+    p.setPen(AppAppearance::color(AppAppearance::Tone::Secondary));
     p.drawText(QRect(0, 0, width(), 30), Qt::AlignCenter, QStringLiteral("提示"));
 }

@@ -2,6 +2,8 @@
 
 #include "tools/shredder/EraseLevel.h"
 #include "tools/shredder/ShredWidgets.h"
+#include "widgets/AppAppearance.h"
+#include "widgets/GuiUtils.h"
 #include "widgets/ImageLib.h"
 
 #include <QHBoxLayout>
@@ -17,7 +19,7 @@ namespace {
 
 QLabel* makeLabel(const QString& text, int pixelSize, const QString& color, QWidget* parent)
 {
-    QLabel* label = ShredWidgets::label(text, pixelSize, color, parent);
+    QLabel* label = toneLabel(text, pixelSize, color, parent);
     label->setWordWrap(true);
     return label;
 }
@@ -26,7 +28,7 @@ QLabel* makeLabel(const QString& text, int pixelSize, const QString& color, QWid
 
 ShredProgressWindowController::ShredProgressWindowController(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
-      m_title(makeLabel(QString(), 13, "#666666", this)), m_stack(new QStackedWidget(this))
+      m_title(makeLabel(QString(), 13, "{secondary}", this)), m_stack(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("ShredProgressWindowController"));
     setWindowTitle(QStringLiteral("文件擦除"));
@@ -49,16 +51,16 @@ ShredProgressWindowController::ShredProgressWindowController(QWidget* parent)
         art->setPixmap(ImageLib::pixmap(QStringLiteral("shredder"), {56, 56}, devicePixelRatioF()));
         top->addWidget(art, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
-        texts->addWidget(makeLabel(QStringLiteral("确定要擦除所选项目吗？"), 16, "#333333", m_makeSureView));
-        m_summary = makeLabel(QString(), 12, "#333333", m_makeSureView);
+        texts->addWidget(makeLabel(QStringLiteral("确定要擦除所选项目吗？"), 16, "{text}", m_makeSureView));
+        m_summary = makeLabel(QString(), 12, "{text}", m_makeSureView);
         m_summary->setObjectName(QStringLiteral("summary"));
         m_summary->hide();
         texts->addWidget(m_summary);
         texts->addWidget(makeLabel(QStringLiteral("擦除会多次覆盖文件内容后再删除，擦除后的文件无法恢复。"),
-                                   12, "#666666", m_makeSureView));
+                                   12, "{secondary}", m_makeSureView));
         auto* level = new QHBoxLayout;
-        level->addWidget(makeLabel(QStringLiteral("擦除级别："), 12, "#666666", m_makeSureView));
-        m_formatTypeText = makeLabel(QString(), 12, "#333333", m_makeSureView);
+        level->addWidget(makeLabel(QStringLiteral("擦除级别："), 12, "{secondary}", m_makeSureView));
+        m_formatTypeText = makeLabel(QString(), 12, "{text}", m_makeSureView);
         m_formatTypeText->setObjectName(QStringLiteral("formatTypeText"));
         m_formatTypeText->setWordWrap(false);
         level->addWidget(m_formatTypeText);
@@ -66,11 +68,12 @@ ShredProgressWindowController::ShredProgressWindowController(QWidget* parent)
         m_levelButton->setObjectName(QStringLiteral("levelButton"));
         m_levelButton->setFlat(true);
         m_levelButton->setCursor(Qt::PointingHandCursor);
-        m_levelButton->setStyleSheet(QStringLiteral("QPushButton { color: #4EBB47; border: none; }"));
+        AppAppearance::setSheet(m_levelButton,
+                                QStringLiteral("QPushButton { color: {accent}; border: none; }"));
         level->addWidget(m_levelButton);
         level->addStretch(1);
         texts->addLayout(level);
-        m_mediumWarning = makeLabel(QString(), 12, "#D9822B", m_makeSureView);
+        m_mediumWarning = makeLabel(QString(), 12, "{warning}", m_makeSureView);
         m_mediumWarning->setObjectName(QStringLiteral("mediumWarning"));
         m_mediumWarning->hide();
         texts->addWidget(m_mediumWarning);
@@ -91,21 +94,22 @@ ShredProgressWindowController::ShredProgressWindowController(QWidget* parent)
     {
         auto* v = new QVBoxLayout(m_progressBlowView);
         v->setContentsMargins(32, 16, 32, 20);
-        m_shredNodeLabel = makeLabel(QStringLiteral("正在擦除，请稍候…"), 15, "#333333", m_progressBlowView);
-        m_cancelNodeLabel = makeLabel(QStringLiteral("正在停止擦除，当前项目完成后即停止…"), 15, "#333333",
+        m_shredNodeLabel = makeLabel(QStringLiteral("正在擦除，请稍候…"), 15, "{text}", m_progressBlowView);
+        m_cancelNodeLabel = makeLabel(QStringLiteral("正在停止擦除，当前项目完成后即停止…"), 15, "{text}",
                                       m_progressBlowView);
         m_cancelNodeLabel->hide();
         m_progress = new QProgressBar(m_progressBlowView);
         m_progress->setRange(0, 100);
         m_progress->setTextVisible(false);
         m_progress->setFixedHeight(8);
-        m_progress->setStyleSheet(
-            QStringLiteral("QProgressBar { background: #E6E6E6; border: none; border-radius: 4px; }"
-                           "QProgressBar::chunk { background: #4EBB47; border-radius: 4px; }"));
-        m_pathLabel = makeLabel(QString(), 11, "#999999", m_progressBlowView);
+        AppAppearance::setSheet(
+            m_progress,
+            QStringLiteral("QProgressBar { background: {track}; border: none; border-radius: 4px; }"
+                           "QProgressBar::chunk { background: {accent-fill}; border-radius: 4px; }"));
+        m_pathLabel = makeLabel(QString(), 11, "{quiet}", m_progressBlowView);
         m_pathLabel->setWordWrap(false);
         m_pathLabel->setMinimumWidth(1);
-        m_passLabel = makeLabel(QString(), 11, "#666666", m_progressBlowView);
+        m_passLabel = makeLabel(QString(), 11, "{secondary}", m_progressBlowView);
         m_passLabel->setObjectName(QStringLiteral("passLabel"));
         m_passLabel->setWordWrap(false);
         // Keeps its line while empty, so nothing moves when the first pass is reported.
@@ -128,12 +132,12 @@ ShredProgressWindowController::ShredProgressWindowController(QWidget* parent)
         v->addLayout(buttons);
     }
 
-    m_successText = makeLabel(QStringLiteral("擦除完成，所选项目已被安全擦除。"), 15, "#333333", this);
-    m_successFreed = makeLabel(QString(), 12, "#4EBB47", this);
+    m_successText = makeLabel(QStringLiteral("擦除完成，所选项目已被安全擦除。"), 15, "{text}", this);
+    m_successFreed = makeLabel(QString(), 12, "{accent}", this);
     m_successBlowView = makeResultView(QStringLiteral("shred_done"), m_successText, m_successFreed);
-    m_failedNodeLable = makeLabel(QString(), 15, "#333333", this);
-    m_failedItems = makeLabel(QString(), 11, "#999999", this);
-    m_failFreed = makeLabel(QString(), 12, "#4EBB47", this);
+    m_failedNodeLable = makeLabel(QString(), 15, "{text}", this);
+    m_failedItems = makeLabel(QString(), 11, "{quiet}", this);
+    m_failFreed = makeLabel(QString(), 12, "{accent}", this);
     m_failBlowView =
         makeResultView(QStringLiteral("shred_fail"), m_failedNodeLable, m_failFreed, m_failedItems);
 
@@ -332,9 +336,9 @@ void ShredProgressWindowController::reject()
 void ShredProgressWindowController::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::white);
-    p.fillRect(QRect(0, 0, width(), 29), QColor(0xF5, 0xF5, 0xF5));
-    p.setPen(QColor(0xCC, 0xCC, 0xCC));
+    p.fillRect(rect(), AppAppearance::color(AppAppearance::Tone::Surface));
+    p.fillRect(QRect(0, 0, width(), 29), AppAppearance::color(AppAppearance::Tone::Panel));
+    p.setPen(AppAppearance::color(AppAppearance::Tone::Line));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 

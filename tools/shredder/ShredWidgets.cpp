@@ -1,5 +1,7 @@
 #include "tools/shredder/ShredWidgets.h"
 
+#include "widgets/AppAppearance.h"
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -9,41 +11,33 @@ namespace {
 QPushButton* button(const QString& text, const QString& style, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
-    b->setStyleSheet(style);
+    AppAppearance::setSheet(b, style);
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }
 
 } // namespace
 
-QLabel* label(const QString& text, int pixelSize, const QString& color, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPixelSize(pixelSize);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(color));
-    return l;
-}
-
 QPushButton* primaryButton(const QString& text, QWidget* parent)
 {
     return button(
         text,
-        QStringLiteral("QPushButton { background: #4EBB47; color: white; border: none; border-radius: 4px;"
-                       " padding: 6px 24px; font-size: 14px; } QPushButton:pressed { background: #3FA039; }"
-                       " QPushButton:disabled { background: #BFE3BC; }"),
+        QStringLiteral(
+            "QPushButton { background: {accent-fill}; color: {on-accent}; border: none; border-radius: 4px;"
+            " padding: 6px 24px; font-size: 14px; } QPushButton:pressed { background: {accent-pressed}; }"
+            " QPushButton:disabled { background: {accent-off}; color: {on-accent-off}; }"),
         parent);
 }
 
 QPushButton* secondaryButton(const QString& text, QWidget* parent)
 {
-    return button(text,
-                  QStringLiteral(
-                      "QPushButton { background: white; color: #666666; border: 1px solid #CCCCCC;"
-                      " border-radius: 4px; padding: 5px 18px; } QPushButton:pressed { background: #F0F0F0; }"
-                      " QPushButton:disabled { color: #BBBBBB; }"),
-                  parent);
+    return button(
+        text,
+        QStringLiteral(
+            "QPushButton { background: {surface}; color: {secondary}; border: 1px solid {line};"
+            " border-radius: 4px; padding: 5px 18px; } QPushButton:pressed { background: {pressed}; }"
+            " QPushButton:disabled { color: {faint}; }"),
+        parent);
 }
 
 } // namespace ShredWidgets

@@ -1,5 +1,6 @@
 #include "tools/startup/StartupItemsModel.h"
 
+#include "widgets/AppAppearance.h"
 #include "widgets/DesktopIcons.h"
 #include "widgets/ImageLib.h"
 
@@ -43,7 +44,7 @@ QVariant StartupItemsModel::data(const QModelIndex& index, int role) const
         return {};
     const ASLoginStartItem& r = *m_rows.at(index.row());
     if (role == Qt::ForegroundRole && (!r.enabled || !r.managed))
-        return QColor(153, 153, 153);
+        return AppAppearance::color(AppAppearance::Tone::Quiet);
     switch (index.column()) {
     case Name:
         if (role == Qt::DisplayRole)
@@ -68,7 +69,7 @@ QVariant StartupItemsModel::data(const QModelIndex& index, int role) const
         if (role == Qt::DisplayRole && r.managed)
             return QStringLiteral("移除");
         if (role == Qt::ForegroundRole)
-            return QColor(78, 187, 71);
+            return AppAppearance::color(AppAppearance::Tone::Accent);
         if (role == Qt::TextAlignmentRole)
             return int(Qt::AlignCenter);
         break;

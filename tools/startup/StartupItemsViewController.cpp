@@ -4,7 +4,9 @@
 #include "platform/Platform.h"
 #include "tools/shredder/FileChooserPanel.h"
 #include "tools/startup/StartupItemsModel.h"
+#include "widgets/AppAppearance.h"
 #include "widgets/AppButtons.h"
+#include "widgets/GuiUtils.h"
 #include "widgets/ImageButton.h"
 #include "widgets/ListTable.h"
 #include "widgets/SelectAllButton.h"
@@ -18,25 +20,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QtConcurrent>
-
-namespace {
-
-QFont pixelFont(int px)
-{
-    QFont f;
-    f.setPixelSize(px);
-    return f;
-}
-
-QLabel* label(const QString& text, int px, const char* color, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setFont(pixelFont(px));
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(color)));
-    return l;
-}
-
-} // namespace
 
 StartupItemsViewController::StartupItemsViewController(QWidget* parent)
     : QObject(parent), m_model(new StartupItemsModel(this))
@@ -71,8 +54,8 @@ QWidget* StartupItemsViewController::buildView(QWidget* parent)
 
     auto* top = new QVBoxLayout;
     top->setSpacing(4);
-    top->addWidget(label(QStringLiteral("启动项"), 20, "#333333", view));
-    top->addWidget(label(QStringLiteral("登录时自动打开的应用程序和文件"), 12, "#999999", view));
+    top->addWidget(toneLabel(QStringLiteral("启动项"), 20, "{text}", view));
+    top->addWidget(toneLabel(QStringLiteral("登录时自动打开的应用程序和文件"), 12, "{quiet}", view));
     layout->addLayout(top);
 
     m_table = new QTableView(view);

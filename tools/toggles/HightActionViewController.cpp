@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "tools/toggles/SwitchButton.h"
+#include "widgets/AppAppearance.h"
 #include "widgets/ImageView.h"
 #include "widgets/AfterFirstFrame.h"
 
@@ -49,22 +50,23 @@ HightActionViewController::HightActionViewController(QWidget* parent)
 {
     m_worker.setMaxThreadCount(1); // one at a time, in click order
     m_view->setObjectName(QStringLiteral("HightActionViewController"));
-    m_view->setStyleSheet(QStringLiteral(
-        "QWidget#HightActionViewController { background: palette(base); }"
-        "QFrame#switchCard { background: rgb(248,249,250); border: 1px solid rgb(230,232,235); "
-        "border-radius: 8px; }"
-        "QLabel#switchTitle { color: rgb(51,51,51); font-size: 14px; }"
-        "QLabel#switchDetail { color: rgb(153,153,153); font-size: 12px; }"
-        "QLabel#switchTitle:disabled, QLabel#switchDetail:disabled { color: rgb(190,190,190); }"));
+    AppAppearance::setSheet(
+        m_view,
+        QStringLiteral("QWidget#HightActionViewController { background: palette(base); }"
+                       "QFrame#switchCard { background: {panel}; border: 1px solid {line}; "
+                       "border-radius: 8px; }"
+                       "QLabel#switchTitle { color: {text}; font-size: 14px; }"
+                       "QLabel#switchDetail { color: {quiet}; font-size: 12px; }"
+                       "QLabel#switchTitle:disabled, QLabel#switchDetail:disabled { color: {faint}; }"));
 
     auto* layout = new QVBoxLayout(m_view);
     layout->setContentsMargins(30, 26, 30, 30);
     layout->setSpacing(6);
     auto* title = new QLabel(QStringLiteral("快捷操作"), m_view);
     title->setObjectName(QStringLiteral("titleLabel"));
-    title->setStyleSheet(QStringLiteral("color: rgb(51,51,51); font-size: 22px;"));
+    AppAppearance::setSheet(title, QStringLiteral("color: {text}; font-size: 22px;"));
     auto* subtitle = new QLabel(QStringLiteral("一键切换常用的系统设置"), m_view);
-    subtitle->setStyleSheet(QStringLiteral("color: rgb(153,153,153); font-size: 13px;"));
+    AppAppearance::setSheet(subtitle, QStringLiteral("color: {quiet}; font-size: 13px;"));
     layout->addWidget(title);
     layout->addWidget(subtitle);
     layout->addSpacing(18);
@@ -226,10 +228,17 @@ void HightActionViewController::but_2Actton()
 {
     if (!m_available[SystemToggles::DarkMode])
         return;
-    // The new state follows the effective appearance, not the picture.
-    queue(
-        SystemToggles::DarkMode, [this] { m_toggles.updateDarkMode(); },
-        [this] { return m_toggles.isDarkAppearance(); });
+    // The new state follows the effective appearance, not the picture; the window takes the new
+    // look at once, with or without a desktop that tells of the change.
+    m_worker.start([this] {
+        m_toggles.updateDarkMode();
+        const bool on = m_toggles.isDarkAppearance();
+        QMetaObject::invokeMethod(this, [this, on] {
+            show(SystemToggles::DarkMode, on);
+            if (on != AppAppearance::isDark())
+                AppAppearance::apply(on);
+        });
+    });
 }
 
 void HightActionViewController::but_3Actton()

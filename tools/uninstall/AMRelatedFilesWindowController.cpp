@@ -4,6 +4,7 @@
 #include "common/RemovalSummary.h"
 #include "tools/uninstall/UninstallProgressWindowController.h"
 #include "tools/uninstall/UninstallRemover.h"
+#include "widgets/AppAppearance.h"
 #include "widgets/ImageLib.h"
 
 #include <QFileIconProvider>
@@ -74,9 +75,11 @@ AMRelatedFilesWindowController::AMRelatedFilesWindowController(QWidget* parent)
     buttons->addStretch(1);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_uninstall->setObjectName(QStringLiteral("uninstallButton"));
-    m_uninstall->setStyleSheet(QStringLiteral("QPushButton { background: rgb(78,187,71); color: white; "
-                                              "border: none; border-radius: 4px; padding: 6px 26px; }"
-                                              " QPushButton:disabled { background: rgb(190,220,188); }"));
+    AppAppearance::setSheet(
+        m_uninstall,
+        QStringLiteral("QPushButton { background: {accent-fill}; color: {on-accent}; "
+                       "border: none; border-radius: 4px; padding: 6px 26px; }"
+                       " QPushButton:disabled { background: {accent-off}; color: {on-accent-off}; }"));
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_uninstall);
     layout->addLayout(buttons);
@@ -132,7 +135,7 @@ void AMRelatedFilesWindowController::rebuild()
                                   ? QStringLiteral("卸载“%1”将同时删除这些软件包：%2")
                                         .arg(bundle.name, bundle.alsoRemoves.join(QStringLiteral("、")))
                                   : QStringLiteral("无法确定卸载“%1”会同时删除哪些软件包").arg(bundle.name));
-                note->setForeground(NameColumn, QColor(200, 60, 50));
+                note->setForeground(NameColumn, AppAppearance::color(AppAppearance::Tone::Danger));
                 note->setToolTip(NameColumn, note->text(NameColumn));
             }
         }

@@ -1,5 +1,6 @@
 #include "tools/uninstall/UninstallProgressWindowController.h"
 
+#include "widgets/AppAppearance.h"
 #include "widgets/ImageLib.h"
 
 #include <QHBoxLayout>
@@ -27,13 +28,13 @@ UninstallProgressWindowController::UninstallProgressWindowController(QWidget* pa
     m_bar->setRange(0, 100);
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(8);
-    m_bar->setStyleSheet(
-        QStringLiteral("QProgressBar { border: none; background: rgb(230,230,230); border-radius: 4px; }"
-                       " QProgressBar::chunk { background: rgb(78,187,71); border-radius: 4px; }"));
+    AppAppearance::setSheet(
+        m_bar, QStringLiteral("QProgressBar { border: none; background: {track}; border-radius: 4px; }"
+                              " QProgressBar::chunk { background: {accent-fill}; border-radius: 4px; }"));
     progress->addWidget(m_bar);
     m_pathLabel->setObjectName(QStringLiteral("pathLabel"));
     m_pathLabel->setTextFormat(Qt::PlainText);
-    m_pathLabel->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
+    AppAppearance::setSheet(m_pathLabel, QStringLiteral("color: {secondary};"));
     progress->addWidget(m_pathLabel);
 
     auto* end = new QVBoxLayout(m_endView);
@@ -44,8 +45,9 @@ UninstallProgressWindowController::UninstallProgressWindowController(QWidget* pa
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_ok->setObjectName(QStringLiteral("okButton"));
-    m_ok->setStyleSheet(QStringLiteral("QPushButton { background: rgb(78,187,71); color: white; border: none;"
-                                       " border-radius: 4px; padding: 6px 30px; }"));
+    AppAppearance::setSheet(
+        m_ok, QStringLiteral("QPushButton { background: {accent-fill}; color: {on-accent}; border: none;"
+                             " border-radius: 4px; padding: 6px 30px; }"));
     buttons->addWidget(m_ok);
     end->addLayout(buttons);
     m_endView->hide();

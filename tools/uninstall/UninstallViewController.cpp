@@ -1,11 +1,12 @@
 #include "tools/uninstall/UninstallViewController.h"
 
-#include "common/CommUti.h"
 #include "base/WorkPool.h"
+#include "common/CommUti.h"
 #include "platform/Platform.h"
 #include "tools/uninstall/AMRelatedFilesWindowController.h"
 #include "tools/uninstall/RelatedAppFilesScanner.h"
 #include "tools/uninstall/UninstallTableModel.h"
+#include "widgets/AppAppearance.h"
 #include "widgets/AppButtons.h"
 #include "widgets/ImageLib.h"
 #include "widgets/ListKeys.h"
@@ -29,10 +30,11 @@
 namespace {
 
 const char* kSegmentButton =
-    "QPushButton { border: 1px solid rgb(78,187,71); color: rgb(78,187,71); background: white;"
+    "QPushButton { border: 1px solid {accent}; color: {accent}; background: {surface};"
     " padding: 4px 18px; }"
-    " QPushButton:checked { background: rgb(78,187,71); color: white; }"
-    " QPushButton:disabled { border-color: rgb(190,220,188); color: rgb(190,220,188); }";
+    " QPushButton:checked { background: {accent-fill}; color: {on-accent}; }"
+    " QPushButton:disabled { border-color: {line}; color: {faint}; }"
+    " QPushButton:checked:disabled { background: {accent-off}; border-color: {accent-off}; color: {on-accent-off}; }";
 
 bool containsItem(const QList<AMAppItemPtr>& list, const AMAppItemPtr& item)
 {
@@ -82,7 +84,7 @@ void UninstallViewController::buildView(QWidget* parent)
         b->setObjectName(QStringLiteral("segment%1").arg(i));
         b->setCheckable(true);
         b->setChecked(i == 0);
-        b->setStyleSheet(QString::fromLatin1(kSegmentButton));
+        AppAppearance::setSheet(b, QString::fromLatin1(kSegmentButton));
         m_segments->addButton(b, i);
         top->addWidget(b);
     }
@@ -101,7 +103,8 @@ void UninstallViewController::buildView(QWidget* parent)
     m_refresh->setFixedSize(26, 26);
     m_refresh->setIconSize(QSize(22, 22));
     m_refresh->setIcon(ImageLib::icon(QStringLiteral("btn_refresh")));
-    m_refresh->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    AppAppearance::setSheet(m_refresh,
+                            QStringLiteral("QPushButton { border: none; background: transparent; }"));
     top->addWidget(m_refresh);
     layout->addLayout(top);
 
@@ -135,7 +138,7 @@ void UninstallViewController::buildView(QWidget* parent)
     auto* bottom = new QHBoxLayout;
     m_countLabel = new QLabel(m_view);
     m_countLabel->setObjectName(QStringLiteral("countLabel"));
-    m_countLabel->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
+    AppAppearance::setSheet(m_countLabel, QStringLiteral("color: {secondary};"));
     m_countLabel->setTextFormat(Qt::RichText);
     bottom->addWidget(m_countLabel);
     bottom->addStretch(1);
