@@ -145,36 +145,63 @@ Fd openBase(const std::string& path, const Mount& item, std::string* why)
     return openOrMake(parent.get(), path.substr(0, slash), path.substr(slash + 1), 0, false, why);
 }
 
-// The mount point of the mount with this id, from a mountinfo table; empty when not listed.
-std::string mountPointOf(const Mount& item, const std::string& table)
+// Hands every mount of a mountinfo table (id, mount point) to visit until it returns false.
+// False when the table cannot be read.
+template <typename Visit>
+bool forEachMount(const std::string& table, Visit visit)
 {
-    if (!item.hasId)
-        return {};
     FILE* f = std::fopen(table.c_str(), "re");
     if (!f)
-        return {};
-    std::string found;
+        return false;
     char* line = nullptr;
     size_t size = 0;
-    while (found.empty() && getline(&line, &size, f) > 0) {
+    static thread_local char point[PATH_MAX * 4 + 1];
+    while (getline(&line, &size, f) > 0) {
         unsigned long long id = 0;
-        char point[PATH_MAX * 4 + 1];
-        if (std::sscanf(line, "%llu %*u %*s %*s %16384s", &id, point) != 2 || id != item.id)
+        if (std::sscanf(line, "%llu %*u %*s %*s %16384s", &id, point) != 2)
             continue;
         // Blanks, tabs, newlines and backslashes are written as \ooo.
+        std::string path;
         for (const char* p = point; *p; ++p) {
             if (p[0] == '\\' && p[1] >= '0' && p[1] <= '3' && p[2] >= '0' && p[2] <= '7' && p[3] >= '0' &&
                 p[3] <= '7') {
-                found += char((p[1] - '0') * 64 + (p[2] - '0') * 8 + (p[3] - '0'));
+                path += char((p[1] - '0') * 64 + (p[2] - '0') * 8 + (p[3] - '0'));
                 p += 3;
             } else {
-                found += *p;
+                path += *p;
             }
         }
+        if (!visit(std::uint64_t(id), path))
+            break;
     }
     std::free(line);
     std::fclose(f);
+    return true;
+}
+
+// The mount point of the mount with this id; empty when not listed.
+std::string mountPointOf(const Mount& item, const std::string& table)
+{
+    std::string found;
+    if (item.hasId)
+        forEachMount(table, [&](std::uint64_t id, const std::string& point) {
+            if (id == item.id)
+                found = point;
+            return found.empty();
+        });
     return found;
+}
+
+// Whether anything is mounted below folder: moving the folder would carry that mount along.
+// True when the table cannot be read.
+bool holdsMountPoint(const std::string& folder, const std::string& table)
+{
+    bool holds = false;
+    const std::string prefix = folder == "/" ? folder : folder + '/';
+    return !forEachMount(table, [&](std::uint64_t, const std::string& point) {
+        holds = point.compare(0, prefix.size(), prefix) == 0;
+        return !holds;
+    }) || holds;
 }
 
 // The path of an open folder as the kernel knows it; empty when it cannot say.
@@ -346,6 +373,14 @@ public:
     {
         const std::string shown = e.path();
         const Mount item = mountOf(e.parentFd);
+        if (S_ISDIR(e.st.st_mode)) {
+            const std::string folder = pathOfFolder(e.parentFd);
+            if (folder.empty() || holdsMountPoint(joined(folder, *e.name), m_places.mountInfo)) {
+                walkOutcome.add(shown + " (holds a mount point)", SafeTree::Problem::MountPoint, 0);
+                m_out.result = TrashMove::Result::Refused;
+                return;
+            }
+        }
         Target target;
         std::string homeWhy;
         std::string volumeWhy;

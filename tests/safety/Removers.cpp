@@ -10,6 +10,7 @@
 #include "platform/SafeTree.h"
 #include "platform/linux/AdminRemoveProtocol.h"
 #include "platform/linux/LinuxJunkCleanup.h"
+#include "platform/linux/LinuxPlatform.h"
 #include "tests/exec/FakeAuthorization.h"
 #include "tests/support/FakePlatform.h"
 #include "tools/browser/BrowserCatalogue.h"
@@ -63,6 +64,26 @@ private:
     Remove m_remove;
     bool m_anchored;
 };
+
+// The move to the trash, into the test home's freedesktop.org trash (outside the fixture).
+class TrashMove : public EachItem {
+public:
+    using EachItem::EachItem;
+    bool movesWhole() const override { return true; }
+};
+
+std::unique_ptr<ChosenSetRemover> trashMove(bool anchored)
+{
+    if (!platform::current().trashPlaces().home.size())
+        platform::current().setTrashPlaces([] { return platform::linuxTrashPlaces(QDir::homePath()); });
+    return std::make_unique<TrashMove>(
+        [anchored](const std::string& location, const std::string& item) {
+            const auto result = anchored ? exec::FileRemoval::trash(qbytes(location), qbytes(item))
+                                         : exec::FileRemoval::trash(qbytes(item));
+            return result == exec::FileRemoval::Result::Removed;
+        },
+        anchored);
+}
 
 // The junk cleaner's and duplicate finder's two-stage removal; the rights stage is a fake that
 // removes nothing and says so, so whatever is reported gone went by the plain stage.
@@ -320,6 +341,8 @@ const std::vector<RemoverRow>& removers()
          [] {
              return std::make_unique<Uninstall>();
          }},
+        {"TrashMove", [] { return trashMove(false); }},
+        {"TrashMoveBelowLocation", [] { return trashMove(true); }},
         {"BrowserCleaner",
          [] {
              return std::make_unique<EachItem>([](const std::string&, const std::string& item) {
