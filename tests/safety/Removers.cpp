@@ -129,10 +129,14 @@ public:
 // confirmation window starts it; the rights stage is the platform's unavailable one.
 class Uninstall : public ChosenSetRemover {
 public:
+    explicit Uninstall(bool toTrash = false) : m_toTrash(toTrash) {}
     bool keepsPathsAsText() const override { return true; }
+    bool movesWhole() const override { return m_toTrash; }
     RemovalReport remove(const std::string&, const std::vector<std::string>& chosen) override
     {
         fake::installPlatform();
+        if (m_toTrash)
+            platform::current().setTrashPlaces([] { return platform::linuxTrashPlaces(QDir::homePath()); });
         struct Reports : AsMDeleteExecutorDelegate {
             QMutex mutex;
             QSet<const DeletableItem*> removed;
@@ -150,6 +154,7 @@ public:
         {
             UninstallRemover remover;
             remover.setDelegate(&reports);
+            remover.setMovesToTrash(m_toTrash);
             remover.executeDelete(records);
             remover.waitForDone();
         }
@@ -158,6 +163,9 @@ public:
             report.removed.push_back(reports.removed.contains(record.get()));
         return report;
     }
+
+private:
+    bool m_toTrash;
 };
 
 // The privileged removal helper, run directly (as whoever runs the tests).
@@ -343,6 +351,10 @@ const std::vector<RemoverRow>& removers()
          }},
         {"TrashMove", [] { return trashMove(false); }},
         {"TrashMoveBelowLocation", [] { return trashMove(true); }},
+        {"UninstallRelatedFilesToTrash",
+         [] {
+             return std::make_unique<Uninstall>(true);
+         }},
         {"BrowserCleaner",
          [] {
              return std::make_unique<EachItem>([](const std::string&, const std::string& item) {
