@@ -23,3 +23,15 @@ QString RemovalSummary::freed(qsizetype items, quint64 bytes, const QString& ver
         .arg(items)
         .arg(CommUti::convertVolSpace(bytes));
 }
+
+QString RemovalSummary::trashQuestion()
+{
+    return QStringLiteral("确定要将所选项目移到回收站吗？之后可以从回收站恢复。");
+}
+
+QString RemovalSummary::trashed(qsizetype items, quint64 bytes)
+{
+    return QStringLiteral("已将%1项（%2）移到回收站，清空回收站后才会释放磁盘空间。")
+        .arg(items)
+        .arg(CommUti::convertVolSpace(bytes));
+}

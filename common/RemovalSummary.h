@@ -12,4 +12,10 @@ public:
     static QString progress(qsizetype done, qsizetype items, quint64 bytes, const QString& verb);
     // "已删除3项，释放1.20 MB磁盘空间。" — verb is what happened to the items ("删除", "擦除").
     static QString freed(qsizetype items, quint64 bytes, const QString& verb = QStringLiteral("删除"));
+
+    // With the trash kept (TrashPreference): the confirmation's question, and the line once done.
+    // The trash still holds the items, so no space is claimed as freed.
+    static QString trashQuestion();
+    // "已将3项（1.20 MB）移到回收站，清空回收站后才会释放磁盘空间。"
+    static QString trashed(qsizetype items, quint64 bytes);
 };

@@ -1,6 +1,8 @@
 #include "exec/FileRemoval.h"
 
+#include "platform/Platform.h"
 #include "platform/SafeTree.h"
+#include "platform/TrashMove.h"
 
 #include <QFile>
 #include <QList>
@@ -44,6 +46,21 @@ SafeTree::Options plainOptions()
     SafeTree::Options options;
     options.makeOwnFoldersWritable = true;
     return options;
+}
+
+FileRemoval::Result resultOf(const platform::TrashMove::Outcome& outcome, QString* error, QByteArray* trashedAs)
+{
+    using platform::TrashMove;
+    if (trashedAs)
+        *trashedAs = outcome.result == TrashMove::Result::Moved
+                         ? QByteArray::fromStdString(outcome.trash + (outcome.infoPath.empty() ? "/" : "/files/") +
+                                                     outcome.name)
+                         : QByteArray();
+    if (outcome.result == TrashMove::Result::Moved || outcome.result == TrashMove::Result::Missing)
+        return FileRemoval::Result::Removed;
+    if (error)
+        *error = QFile::decodeName(QByteArray::fromStdString(outcome.error));
+    return outcome.result == TrashMove::Result::Refused ? FileRemoval::Result::Refused : FileRemoval::Result::Failed;
 }
 
 } // namespace
@@ -130,6 +147,27 @@ FileRemoval::Result FileRemoval::remove(const QByteArray& location, const QByteA
     for (const QByteArray& c : components)
         names.push_back(bytes(c));
     return resultOf(SafeTree::removeTree(bytes(location), names, plainOptions()), error);
+}
+
+FileRemoval::Result FileRemoval::trash(const QByteArray& fsPath, QString* error, QByteArray* trashedAs)
+{
+    return resultOf(platform::TrashMove::move(bytes(fsPath), platform::current().trashPlaces()), error, trashedAs);
+}
+
+FileRemoval::Result FileRemoval::trash(const QByteArray& location, const QByteArray& fsPath, QString* error,
+                                       QByteArray* trashedAs)
+{
+    QList<QByteArray> components;
+    if (!componentsBelow(location, fsPath, &components)) {
+        if (error)
+            *error = QFile::decodeName(fsPath) + QStringLiteral(": not below ") + QFile::decodeName(location);
+        return Result::Refused;
+    }
+    std::vector<std::string> names;
+    for (const QByteArray& c : components)
+        names.push_back(bytes(c));
+    return resultOf(platform::TrashMove::move(bytes(location), names, platform::current().trashPlaces()), error,
+                    trashedAs);
 }
 
 bool FileRemoval::removeItem(const QByteArray& fsPath, QString* error)

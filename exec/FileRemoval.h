@@ -5,6 +5,7 @@
 // relative paths are refused. Stateless; callable from any thread.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace exec {
@@ -38,6 +39,14 @@ public:
     static Result remove(const QByteArray& location, const QByteArray& fsPath, QString* error = nullptr);
     // remove(fsPath) == Removed.
     static bool removeItem(const QByteArray& fsPath, QString* error = nullptr);
+
+    // Moves the item, reached as remove reaches it, into the trash of its own file system (the
+    // platform's trash places); nothing is copied and nothing deleted. Removed: nothing is left
+    // where it was (it is in the trash, *trashedAs says where, or it was missing); Failed: it is
+    // where it was, *error says why (no usable trash on its file system among others).
+    static Result trash(const QByteArray& fsPath, QString* error = nullptr, QByteArray* trashedAs = nullptr);
+    static Result trash(const QByteArray& location, const QByteArray& fsPath, QString* error = nullptr,
+                        QByteArray* trashedAs = nullptr);
 
     // The components of fsPath below location, or false when fsPath is not strictly below it.
     static bool componentsBelow(const QByteArray& location, const QByteArray& fsPath, QList<QByteArray>* out);

@@ -25,6 +25,7 @@
 #include "platform/PowerSource.h"
 #include "platform/SystemSwitches.h"
 #include "platform/LoginItems.h"
+#include "platform/TrashMove.h"
 
 #include <functional>
 #include <memory>
@@ -167,6 +168,11 @@ public:
     BrowserProfiles& browserProfiles() const { return *m_browserProfiles; }
     void setBrowserProfiles(std::unique_ptr<BrowserProfiles> b) { m_browserProfiles = std::move(b); }
 
+    // Where items go that the user keeps in the trash instead of deleting them, worked out at each
+    // call (the environment names the folders). Until a flavour sets it: no trash.
+    TrashMove::Places trashPlaces() const { return m_trashPlaces ? m_trashPlaces() : TrashMove::Places(); }
+    void setTrashPlaces(std::function<TrashMove::Places()> f) { m_trashPlaces = std::move(f); }
+
     void setPaths(std::unique_ptr<Paths> p) { m_paths = std::move(p); }
     void setSystem(std::unique_ptr<SystemInfo> s) { m_system = std::move(s); }
     void setWorkspace(std::unique_ptr<Workspace> w) { m_workspace = std::move(w); }
@@ -210,6 +216,7 @@ private:
     std::unique_ptr<LoginItems> m_loginItems = std::make_unique<NoLoginItems>();
     std::unique_ptr<BrowserProfiles> m_browserProfiles;
     WatcherFactory m_watcherFactory;
+    std::function<TrashMove::Places()> m_trashPlaces;
 };
 
 // Shorthand for Platform::current().

@@ -475,6 +475,37 @@ public:
         }
     }
 
+    // The chosen item only: examined, checked and handed to act without going inside.
+    void runChosen(const Act& act)
+    {
+        MountKey anchorKey;
+        if (!statEntry(m_anchorFd, "", &m_anchorSt, &anchorKey)) {
+            m_outcome.add(m_anchorPath, Problem::Unreadable, errno);
+            return;
+        }
+        m_mount = anchorKey;
+        hook(Step::Reach, m_anchorFd, m_chosen, 0);
+        struct stat st;
+        MountKey key;
+        if (!statEntry(m_anchorFd, m_chosen.c_str(), &st, &key)) {
+            if (errno == ENOENT)
+                m_outcome.chosenMissing = true;
+            else
+                m_outcome.add(pathOf(m_chosen, 0), Problem::Unreadable, errno);
+            return;
+        }
+        const Entry e = makeEntry(m_anchorFd, m_chosen, st, 0);
+        if (!key.sameMount(m_mount)) {
+            m_outcome.add(e.path(), Problem::MountPoint, 0);
+            return;
+        }
+        if (S_ISDIR(st.st_mode) && isProtectedFolder(st, m_anchorSt)) {
+            m_outcome.add(e.path(), Problem::Refused, 0);
+            return;
+        }
+        act(e, m_outcome);
+    }
+
 private:
     struct Frame {
         int fd = -1; // -1 while closed to keep the number of open folders bounded
@@ -822,6 +853,27 @@ SafeTree::Outcome SafeTree::walk(int folderFd, const std::string& folderPath,
     Walk w(visitor, options, outcome);
     if (w.anchorByFolder(folderFd, folderPath, components))
         w.run();
+    return outcome;
+}
+
+SafeTree::Outcome SafeTree::reach(const std::string& path, const Act& act)
+{
+    Outcome outcome;
+    Visitor none;
+    Walk w(none, Options(), outcome);
+    if (w.anchorByPath(path))
+        w.runChosen(act);
+    return outcome;
+}
+
+SafeTree::Outcome SafeTree::reach(const std::string& root, const std::vector<std::string>& components,
+                                  const Act& act)
+{
+    Outcome outcome;
+    Visitor none;
+    Walk w(none, Options(), outcome);
+    if (w.anchorByComponents(root, components))
+        w.runChosen(act);
     return outcome;
 }
 

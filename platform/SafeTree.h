@@ -155,6 +155,14 @@ public:
     static Outcome removeTree(const std::string& root, const std::vector<std::string>& components,
                               const Options& options);
 
+    // The chosen item reached exactly as a walk reaches it (the same refusals, anchoring, mount and
+    // protected-folder checks) but neither opened nor listed: act gets it once (Entry::fd -1,
+    // Entry::parentFd the folder holding it) and adds to the outcome what went wrong. A missing
+    // item sets chosenMissing and act is not called. For moves of the item as a whole.
+    using Act = std::function<void(const Entry&, Outcome&)>;
+    static Outcome reach(const std::string& path, const Act& act);
+    static Outcome reach(const std::string& root, const std::vector<std::string>& components, const Act& act);
+
     // The same with default options.
     static Outcome walk(const std::string& path, Visitor& visitor);
     static Outcome walk(const std::string& root, const std::vector<std::string>& components,

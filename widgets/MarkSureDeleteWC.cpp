@@ -1,6 +1,7 @@
 #include "widgets/MarkSureDeleteWC.h"
 
 #include "widgets/AppAppearance.h"
+#include "common/RemovalSummary.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,6 +44,13 @@ MarkSureDeleteWC::MarkSureDeleteWC(QWidget* parent, const QString& message)
 void MarkSureDeleteWC::setMessage(const QString& message)
 {
     m_message->setText(message);
+}
+
+void MarkSureDeleteWC::setMovesToTrash()
+{
+    setWindowTitle(QStringLiteral("确认移到回收站"));
+    setMessage(RemovalSummary::trashQuestion());
+    m_delete->setText(QStringLiteral("移到回收站"));
 }
 
 void MarkSureDeleteWC::setSummary(const QString& summary)

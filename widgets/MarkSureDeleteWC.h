@@ -21,6 +21,8 @@ public:
     // A line under the question: how many items and how much space the removal concerns.
     void setSummary(const QString& summary);
     QLabel* summaryLabel() const { return m_summary; }
+    // The same question for a move to the trash: its own wording, "移到回收站" confirms.
+    void setMovesToTrash();
 
 private:
     QLabel* m_message;

@@ -22,6 +22,10 @@
 #include "platform/linux/PortalAppearanceWatcher.h"
 #include "platform/linux/SettingsUserDefaults.h"
 
+#include <QFile>
+
+#include <unistd.h>
+
 namespace platform {
 
 std::unique_ptr<Platform> makeLinuxPlatform()
@@ -45,7 +49,20 @@ std::unique_ptr<Platform> makeLinuxPlatform()
     p->setLoginItems(std::make_unique<XdgAutostart>());
     p->setBrowserProfiles(std::make_unique<LinuxBrowserProfiles>(*p));
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
+    p->setTrashPlaces([paths = &p->paths()] { return linuxTrashPlaces(paths->homePath()); });
     return p;
+}
+
+TrashMove::Places linuxTrashPlaces(const QString& homePath)
+{
+    TrashMove::Places places;
+    places.style = TrashMove::Places::Style::Freedesktop;
+    QByteArray data = qgetenv("XDG_DATA_HOME");
+    if (!data.startsWith('/'))
+        data = QFile::encodeName(homePath) + "/.local/share";
+    places.home = (data + "/Trash").toStdString();
+    places.uid = ::getuid();
+    return places;
 }
 
 } // namespace platform

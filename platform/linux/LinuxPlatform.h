@@ -5,4 +5,8 @@
 
 namespace platform {
 std::unique_ptr<Platform> makeLinuxPlatform();
+
+// The freedesktop.org trash of the user whose home folder this is: $XDG_DATA_HOME/Trash (else
+// <home>/.local/share/Trash), and each other volume's own.
+TrashMove::Places linuxTrashPlaces(const QString& homePath);
 }

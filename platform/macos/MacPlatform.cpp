@@ -23,6 +23,10 @@
 #include "platform/macos/MacSystemSwitches.h"
 #include "platform/macos/SharedFileListLoginItems.h"
 
+#include <QFile>
+
+#include <unistd.h>
+
 namespace platform {
 namespace {
 
@@ -59,6 +63,14 @@ std::unique_ptr<Platform> makeMacPlatform(const QString& sysroot)
     p->setLoginItems(makeMacLoginItems());
     p->setBrowserProfiles(std::make_unique<MacBrowserProfiles>(*p));
     p->setAppearanceWatcherFactory([] { return std::make_unique<PortalAppearanceWatcher>(); });
+    // The user's ~/.Trash (below the system root): items on other volumes are not taken.
+    p->setTrashPlaces([paths = &p->paths()] {
+        TrashMove::Places places;
+        places.style = TrashMove::Places::Style::Folder;
+        places.home = QFile::encodeName(paths->homePath() + QStringLiteral("/.Trash")).toStdString();
+        places.uid = ::getuid();
+        return places;
+    });
     return p;
 }
 

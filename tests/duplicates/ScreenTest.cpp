@@ -3,6 +3,9 @@
 #include "DupFixture.h"
 
 #include "common/CommUti.h"
+#include "common/TrashPreference.h"
+#include "platform/Platform.h"
+#include "platform/linux/LinuxPlatform.h"
 #include "tests/support/TestEnv.h"
 #include "tools/duplicates/DuplicateOutlineModel.h"
 #include "tools/duplicates/DuplicateViewController.h"
@@ -11,6 +14,7 @@
 #include "widgets/SizeMeasureSwitch.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -470,4 +474,32 @@ TEST_F(ScreenTest, ReplacingTickedCopiesWithHardLinksKeepsEveryPathAndUpdatesThe
     EXPECT_EQ(screen->allSelectNumArr().size(), 1);
     EXPECT_EQ(d(screen->allSelectNumArr().first())->name, locked);
     EXPECT_EQ(d(group)->showSelectNumStr, "1/2");
+}
+
+TEST_F(ScreenTest, WithTheTrashChosenTheCheckedCopyGoesToTheTrash)
+{
+    QTemporaryDir data;
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    platform::current().setTrashPlaces([] { return platform::linuxTrashPlaces(QDir::homePath()); });
+    TrashPreference::setOn(true);
+    put(root(), "a/m.txt", "two copies");
+    put(root(), "b/m.txt", "two copies");
+    search(root());
+    screen->clickCheckbox(screen->treeData()->firstChild());
+    ASSERT_EQ(screen->allSelectNumArr().size(), 1);
+    const QByteArray chosen = d(screen->allSelectNumArr().first())->rawPath;
+
+    screen->removeBtnClicked();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isRemoving(); }, 20000));
+    TrashPreference::setOn(false);
+    qputenv("XDG_DATA_HOME", oldData);
+
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(chosen)));
+    QFile trashed(data.path() + "/Trash/files/m.txt");
+    ASSERT_TRUE(trashed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(trashed.readAll(), "two copies");
+    EXPECT_TRUE(QFile::exists(data.path() + "/Trash/info/m.txt.trashinfo"));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(screen->freedText().toStdString(), "已将1项（0.01 KB）移到回收站，清空回收站后才会释放磁盘空间。");
 }

@@ -2,6 +2,8 @@
 // protected rows, removal through the progress window.
 
 #include "common/CommUti.h"
+#include "common/TrashPreference.h"
+#include "platform/linux/LinuxPlatform.h"
 #include "tests/support/DiskUsageTree.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/TestEnv.h"
@@ -237,6 +239,32 @@ TEST_F(ScreenTest, ABundleIsOneRowAndRemovingEverythingReturnsToTheStartPage)
     EXPECT_FALSE(QFileInfo::exists(root + "/note.txt"));
     EXPECT_FALSE(screen->isListPageShown());
     EXPECT_EQ(screen->selectAllButSt(), 0);
+}
+
+TEST_F(ScreenTest, WithTheTrashChosenTheItemGoesToTheTrashAndNoSpaceIsClaimed)
+{
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    const QString data = m_dir.path() + "/data";
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", oldData); });
+    ::platform::current().setTrashPlaces([] { return ::platform::linuxTrashPlaces(QDir::homePath()); });
+    TrashPreference::setOn(true);
+    TestEnv::writeFile(root + "/old.iso", QByteArray(3000, 'i'));
+    TestEnv::writeSizedFile(root + "/keep.bin", 10);
+    scanToTheEnd();
+
+    click(rowNamed("old.iso"), FileTreeModel::CheckBox);
+    removeChecked();
+    EXPECT_EQ(screen->progressWindow()->windowTitle(), "正在移到回收站");
+    EXPECT_FALSE(QFileInfo::exists(root + "/old.iso"));
+    QFile trashed(data + "/Trash/files/old.iso");
+    ASSERT_TRUE(trashed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(trashed.readAll(), QByteArray(3000, 'i'));
+    QFile info(data + "/Trash/info/old.iso.trashinfo");
+    ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(info.readAll().contains("Path=" + QFile::encodeName(root) + "/old.iso\n"));
+    EXPECT_EQ(screen->freedLabel()->text().toStdString(), "已将1项（3.00 KB）移到回收站，清空回收站后才会释放磁盘空间。");
+    EXPECT_EQ(screen->model()->rowCount(), 1);
 }
 
 TEST_F(ScreenTest, RemovingDuringAPauseEndsTheScanFirst)

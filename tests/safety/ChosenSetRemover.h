@@ -34,6 +34,8 @@ public:
     // Whether a relative path names an item below the working folder, reached from there without
     // following links (srm: the shredder runs it in the folder it holds, on the bare name).
     virtual bool relativeToWorkingFolder() const { return false; }
+    // Whether it moves each chosen item whole (to a trash) without opening anything inside it.
+    virtual bool movesWhole() const { return false; }
     // Whether it holds paths as text: a name that is not UTF-8 is then refused, never removed.
     virtual bool keepsPathsAsText() const { return false; }
 };

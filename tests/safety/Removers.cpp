@@ -10,6 +10,7 @@
 #include "platform/SafeTree.h"
 #include "platform/linux/AdminRemoveProtocol.h"
 #include "platform/linux/LinuxJunkCleanup.h"
+#include "platform/linux/LinuxPlatform.h"
 #include "tests/exec/FakeAuthorization.h"
 #include "tests/support/FakePlatform.h"
 #include "tools/browser/BrowserCatalogue.h"
@@ -64,6 +65,26 @@ private:
     bool m_anchored;
 };
 
+// The move to the trash, into the test home's freedesktop.org trash (outside the fixture).
+class TrashMove : public EachItem {
+public:
+    using EachItem::EachItem;
+    bool movesWhole() const override { return true; }
+};
+
+std::unique_ptr<ChosenSetRemover> trashMove(bool anchored)
+{
+    if (!platform::current().trashPlaces().home.size())
+        platform::current().setTrashPlaces([] { return platform::linuxTrashPlaces(QDir::homePath()); });
+    return std::make_unique<TrashMove>(
+        [anchored](const std::string& location, const std::string& item) {
+            const auto result = anchored ? exec::FileRemoval::trash(qbytes(location), qbytes(item))
+                                         : exec::FileRemoval::trash(qbytes(item));
+            return result == exec::FileRemoval::Result::Removed;
+        },
+        anchored);
+}
+
 // The junk cleaner's and duplicate finder's two-stage removal; the rights stage is a fake that
 // removes nothing and says so, so whatever is reported gone went by the plain stage.
 class TwoStage : public ChosenSetRemover {
@@ -108,10 +129,14 @@ public:
 // confirmation window starts it; the rights stage is the platform's unavailable one.
 class Uninstall : public ChosenSetRemover {
 public:
+    explicit Uninstall(bool toTrash = false) : m_toTrash(toTrash) {}
     bool keepsPathsAsText() const override { return true; }
+    bool movesWhole() const override { return m_toTrash; }
     RemovalReport remove(const std::string&, const std::vector<std::string>& chosen) override
     {
         fake::installPlatform();
+        if (m_toTrash)
+            platform::current().setTrashPlaces([] { return platform::linuxTrashPlaces(QDir::homePath()); });
         struct Reports : AsMDeleteExecutorDelegate {
             QMutex mutex;
             QSet<const DeletableItem*> removed;
@@ -129,6 +154,7 @@ public:
         {
             UninstallRemover remover;
             remover.setDelegate(&reports);
+            remover.setMovesToTrash(m_toTrash);
             remover.executeDelete(records);
             remover.waitForDone();
         }
@@ -137,6 +163,9 @@ public:
             report.removed.push_back(reports.removed.contains(record.get()));
         return report;
     }
+
+private:
+    bool m_toTrash;
 };
 
 // The privileged removal helper, run directly (as whoever runs the tests).
@@ -319,6 +348,12 @@ const std::vector<RemoverRow>& removers()
         {"UninstallRelatedFiles",
          [] {
              return std::make_unique<Uninstall>();
+         }},
+        {"TrashMove", [] { return trashMove(false); }},
+        {"TrashMoveBelowLocation", [] { return trashMove(true); }},
+        {"UninstallRelatedFilesToTrash",
+         [] {
+             return std::make_unique<Uninstall>(true);
          }},
         {"BrowserCleaner",
          [] {

@@ -90,6 +90,8 @@ TEST_P(SafetySuite, AFolderSwappedForALinkMidRunIsNotFollowed)
 {
     if (!m_remover->inProcess())
         GTEST_SKIP() << "runs in its own process; the walk it runs is swapped under the in-process rows";
+    if (m_remover->movesWhole())
+        GTEST_SKIP() << "moves the chosen item whole: nothing inside is opened, so nothing is swapped under it";
     Fixture::writeFile(m_fixture.outside() + "/victim/data.txt", "keep");
     const std::string chosen = m_fixture.inLocation("chosen");
     Fixture::writeFile(chosen + "/sub/file.txt", "junk");

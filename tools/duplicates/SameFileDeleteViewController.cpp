@@ -3,7 +3,10 @@
 #include "base/WorkPool.h"
 #include "common/CommUti.h"
 #include "common/RemovalSummary.h"
+#include "common/TrashPreference.h"
+#include "base/Log.h"
 #include "exec/FastCleanFileNode.h"
+#include "exec/FileRemoval.h"
 #include "platform/Platform.h"
 #include "widgets/AppAppearance.h"
 #include "widgets/AppButtons.h"
@@ -93,9 +96,16 @@ SameFileDeleteViewController::SameFileDeleteViewController(QWidget* parent)
     : QObject(parent), m_searchPath(platform::current().paths().homePath())
 {
     // The program's one removal of a chosen item: plainly, then with administrator rights, each
-    // copy reached from the searched folder without following a link on the way.
+    // copy reached from the searched folder without following a link on the way. Kept in the
+    // trash instead when the user chose so: never deleted then, not even with more rights.
     m_remover = [this](const QByteArray& path) {
-        return FastCleanFileNode::shareInstall()->removeFile(m_searchedRoot, path);
+        if (!m_toTrash)
+            return FastCleanFileNode::shareInstall()->removeFile(m_searchedRoot, path);
+        QString error;
+        if (exec::FileRemoval::trash(m_searchedRoot, path, &error) == exec::FileRemoval::Result::Removed)
+            return true;
+        blog("--trash file error ---::%@", error);
+        return false;
     };
     m_ask = [this](const QString& question) {
         QMessageBox box(QMessageBox::Question, QString(), question, QMessageBox::NoButton, m_detailView);
@@ -107,6 +117,8 @@ SameFileDeleteViewController::SameFileDeleteViewController(QWidget* parent)
     };
     m_confirmRemoval = [this] {
         MarkSureDeleteWC window(m_detailView);
+        if (m_toTrash)
+            window.setMovesToTrash();
         window.setSummary(removalSummary());
         return window.runModal();
     };
@@ -863,7 +875,10 @@ void SameFileDeleteViewController::outlineViewDidClickTableColumn(int column)
 
 void SameFileDeleteViewController::removeBtnClicked()
 {
-    if (m_allSelectNumArr.isEmpty() || m_removing || !m_confirmRemoval())
+    if (m_allSelectNumArr.isEmpty() || m_removing)
+        return;
+    m_toTrash = TrashPreference::isOn();
+    if (!m_confirmRemoval())
         return;
     m_removing = true;
     setSelectionEnabled(false);
@@ -973,14 +988,16 @@ void SameFileDeleteViewController::deleteFinished()
         m_allSelectNumArr.removeAll(leaf);
         freed += dataOf(leaf)->size(m_model->measure());
     }
-    m_freedLabel->setText(RemovalSummary::freed(m_delNodesArr.size(), freed));
+    m_freedLabel->setText(m_toTrash ? RemovalSummary::trashed(m_delNodesArr.size(), freed)
+                                    : RemovalSummary::freed(m_delNodesArr.size(), freed));
     m_freedLabel->show();
     const bool someFailed = !m_allSelectNumArr.isEmpty();
     m_delNodesArr.clear();
     m_removing = false;
     setSelectionEnabled(true);
     if (someFailed)
-        m_inform(QStringLiteral("某些需要管理员权限的文件无法删除！"));
+        m_inform(m_toTrash ? QStringLiteral("某些文件无法移到回收站，仍在原处。")
+                           : QStringLiteral("某些需要管理员权限的文件无法删除！"));
     changeAllSelectCheckBoxState();
     updateCheckBox();
     m_bSearchFinished = true;

@@ -176,6 +176,7 @@ private:
     bool m_isStopScan = false;
     bool m_duplicateScaned = false;
     bool m_removing = false;
+    bool m_toTrash = false; // this removal keeps the copies in the trash (read when it starts)
     std::atomic<bool> m_closing{false}; // the screen is going: the removal worker stops
     int m_highestProgress = 0;
     int m_loadingFrame = 0;

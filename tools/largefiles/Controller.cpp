@@ -176,7 +176,7 @@ void Controller::deleteFilesWithDic(const FileNode* list, QList<FileNode*>& dele
     }
 }
 
-void Controller::deleteFilesWithDic(RootNodeArr* rootArr)
+void Controller::deleteFilesWithDic(RootNodeArr* rootArr, bool toTrash)
 {
     if (m_removing || !rootArr)
         return;
@@ -202,7 +202,7 @@ void Controller::deleteFilesWithDic(RootNodeArr* rootArr)
     m_removing = true;
     m_removedCount = 0;
     m_removedBytes = 0;
-    std::thread([this, doomed] { removeSelectFilesWithDic(doomed); }).detach();
+    std::thread([this, doomed, toTrash] { removeSelectFilesWithDic(doomed, toTrash); }).detach();
 }
 
 QString Controller::removalRefusal(const QByteArray& rootPath, const QList<QByteArray>& components)
@@ -247,7 +247,7 @@ void Controller::takeOutOfTree(FileNode* node)
     FileNode::destroy(node);
 }
 
-void Controller::removeSelectFilesWithDic(QList<Doomed> doomed)
+void Controller::removeSelectFilesWithDic(QList<Doomed> doomed, bool toTrash)
 {
     const qsizetype n = doomed.size();
     QString lastPath;
@@ -259,7 +259,7 @@ void Controller::removeSelectFilesWithDic(QList<Doomed> doomed)
         const int percent = n == 1 ? 30 : int(k * 100 / n);
         runOnUiThread([&] { report(percent, item.path); });
         QString error;
-        if (!TreeItemRemoval::removeItem(item.rootPath, item.components, &error)) {
+        if (!TreeItemRemoval::removeItem(item.rootPath, item.components, &error, toTrash)) {
             blog("--delete file error ---::%@", error);
             // An item that is still there stays in the list: the user must not be told it went.
             QByteArray fsPath = item.rootPath;

@@ -89,7 +89,8 @@ public:
     };
     // Collects the checked nodes of rootArr and removes them on a background thread. Protected
     // system folders and folders holding one are left out (and listed), as are malformed targets.
-    void deleteFilesWithDic(RootNodeArr* rootArr);
+    // toTrash: they go to the trash instead (TrashPreference, read when the user confirmed).
+    void deleteFilesWithDic(RootNodeArr* rootArr, bool toTrash = false);
     // Why rootPath/components... is no item a removal may touch: the root must be an absolute
     // path, the item lie below it, every component be one plain name. Empty when it may.
     static QString removalRefusal(const QByteArray& rootPath, const QList<QByteArray>& components);
@@ -112,7 +113,7 @@ signals:
     void removeFinished();
 
 private:
-    void removeSelectFilesWithDic(QList<Doomed> doomed);
+    void removeSelectFilesWithDic(QList<Doomed> doomed, bool toTrash);
     void takeOutOfTree(FileNode* node);
     void report(int percent, const QString& path);
     void runOnUiThread(const std::function<void()>& work);

@@ -1,6 +1,7 @@
 #include "tools/largefiles/ListFileViewController.h"
 
 #include "common/RemovalSummary.h"
+#include "common/TrashPreference.h"
 #include "platform/Platform.h"
 #include "tools/largefiles/EumeRoot.h"
 #include "tools/largefiles/FileNode.h"
@@ -421,11 +422,14 @@ void ListFileViewController::removeButtonClicked()
 {
     if (m_isScan || m_selectAllButSt == 0 || m_controller->isRemoving())
         return;
+    m_toTrash = TrashPreference::isOn();
     bool confirmed = false;
     if (m_confirm) {
         confirmed = m_confirm();
     } else {
         MarkSureDeleteWC window(m_listView->window());
+        if (m_toTrash)
+            window.setMovesToTrash();
         window.setSummary(removalSummary());
         confirmed = window.runModal();
     }
@@ -446,10 +450,10 @@ void ListFileViewController::startRemoval()
         m_controller->dropScan();
     }
     delete m_progress;
-    m_progress = new ProgressWindowController(m_listView->window());
+    m_progress = new ProgressWindowController(m_listView->window(), m_toTrash);
     connect(m_progress, &ProgressWindowController::stopRemove, m_controller, &Controller::stopRemove);
     m_progress->open();
-    m_controller->deleteFilesWithDic(&m_rootNodeArr);
+    m_controller->deleteFilesWithDic(&m_rootNodeArr, m_toTrash);
 }
 
 void ListFileViewController::changeProgressWithPoint(int percent, const QString& path)
@@ -470,7 +474,8 @@ QString ListFileViewController::removalSummary() const
 
 void ListFileViewController::removeEnded()
 {
-    m_freedLabel->setText(RemovalSummary::freed(m_controller->removedCount(), m_controller->removedBytes()));
+    m_freedLabel->setText(m_toTrash ? RemovalSummary::trashed(m_controller->removedCount(), m_controller->removedBytes())
+                                    : RemovalSummary::freed(m_controller->removedCount(), m_controller->removedBytes()));
     m_freedLabel->show();
     if (m_progress && m_progress->isVisible())
         m_progress->accept();

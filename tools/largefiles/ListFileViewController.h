@@ -118,6 +118,7 @@ private:
     QTimer m_sortTimer;
     std::function<bool()> m_confirm;
     bool m_isScan = false;
+    bool m_toTrash = false; // the confirmed removal keeps the items in the trash
     bool m_paused = false;
     bool m_listPageShown = false;
     int m_selectAllButSt = 0;

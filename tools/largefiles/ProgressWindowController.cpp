@@ -9,21 +9,22 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ProgressWindowController::ProgressWindowController(QWidget* parent)
+ProgressWindowController::ProgressWindowController(QWidget* parent, bool toTrash)
     : QDialog(parent), m_bar(new QProgressBar(this)), m_path(new QLabel(this)),
       m_stop(new QPushButton(QStringLiteral("停止"), this))
 {
     setObjectName(QStringLiteral("ProgressWindowController"));
-    setWindowTitle(QStringLiteral("正在删除"));
+    const QString caption = toTrash ? QStringLiteral("正在移到回收站") : QStringLiteral("正在删除");
+    setWindowTitle(caption);
     setModal(true);
     setFixedSize(420, 150);
 
     auto* title = new QLabel(this);
     title->setPixmap(ImageLib::pixmap(QStringLiteral("large_file"), QSize(28, 28), devicePixelRatioF()));
-    auto* caption = new QLabel(QStringLiteral("正在删除"), this);
-    QFont f = caption->font();
+    auto* captionLabel = new QLabel(caption, this);
+    QFont f = captionLabel->font();
     f.setPixelSize(14);
-    caption->setFont(f);
+    captionLabel->setFont(f);
     m_bar->setRange(0, 100);
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(8);
@@ -41,7 +42,7 @@ ProgressWindowController::ProgressWindowController(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(title);
-    top->addWidget(caption, 1);
+    top->addWidget(captionLabel, 1);
     layout->addLayout(top);
     layout->addWidget(m_bar);
     layout->addWidget(m_path);

@@ -11,7 +11,8 @@ class QPushButton;
 class ProgressWindowController : public QDialog {
     Q_OBJECT
 public:
-    explicit ProgressWindowController(QWidget* parent = nullptr);
+    // toTrash: the items go to the trash, and the window says so.
+    explicit ProgressWindowController(QWidget* parent = nullptr, bool toTrash = false);
 
     void changeProgressValue(int percent, const QString& path);
     QPushButton* stopButton() const { return m_stop; }

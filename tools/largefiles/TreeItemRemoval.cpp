@@ -1,5 +1,6 @@
 #include "tools/largefiles/TreeItemRemoval.h"
 
+#include "exec/FileRemoval.h"
 #include "platform/SafeTree.h"
 
 #include <QFile>
@@ -11,7 +12,7 @@
 
 namespace TreeItemRemoval {
 
-bool removeItem(const QByteArray& rootPath, const QList<QByteArray>& components, QString* error)
+bool removeItem(const QByteArray& rootPath, const QList<QByteArray>& components, QString* error, bool toTrash)
 {
     QByteArray target = rootPath;
     std::vector<std::string> names;
@@ -24,6 +25,8 @@ bool removeItem(const QByteArray& rootPath, const QList<QByteArray>& components,
         *error = QStringLiteral("refused to remove \"%1\"").arg(shown);
         return false;
     }
+    if (toTrash)
+        return exec::FileRemoval::trash(rootPath, target, error) == exec::FileRemoval::Result::Removed;
     const platform::SafeTree::Outcome outcome =
         platform::SafeTree::removeTree(std::string(rootPath.constData(), size_t(rootPath.size())), names);
     if (outcome.ok() && outcome.chosenMissing) {

@@ -2,6 +2,7 @@
 
 #include "common/CommUti.h"
 #include "common/RemovalSummary.h"
+#include "common/TrashPreference.h"
 #include "tools/uninstall/UninstallProgressWindowController.h"
 #include "tools/uninstall/UninstallRemover.h"
 #include "widgets/AppAppearance.h"
@@ -50,7 +51,10 @@ AMRelatedFilesWindowController::AMRelatedFilesWindowController(QWidget* parent)
     resize(640, 420);
 
     auto* layout = new QVBoxLayout(this);
-    auto* caption = new QLabel(QStringLiteral("将删除以下应用程序及其相关文件："), this);
+    m_toTrash = TrashPreference::isOn();
+    auto* caption = new QLabel(m_toTrash ? QStringLiteral("将以下应用程序及其相关文件移到回收站：")
+                                         : QStringLiteral("将删除以下应用程序及其相关文件："),
+                               this);
     layout->addWidget(caption);
     m_outline->setObjectName(QStringLiteral("relatedOutline"));
     m_outline->setColumnCount(3);
@@ -275,6 +279,7 @@ void AMRelatedFilesWindowController::doRemove()
     if (!m_deleteExecutor) {
         m_deleteExecutor = std::make_unique<UninstallRemover>();
         m_deleteExecutor->setDelegate(this);
+        m_deleteExecutor->setMovesToTrash(m_toTrash);
     }
     m_selectedRelatedFiles = m_selectDeletePath;
     m_deleteExecutor->executeDelete(m_selectedRelatedFiles);
@@ -318,7 +323,9 @@ void AMRelatedFilesWindowController::recordProcessed(const AMAppItemPtr& item, b
     else
         m_isFail = true;
     const int percent = m_allSelectCount > 0 ? m_deleteCount * 100 / m_allSelectCount : 100;
-    if (percent >= 100)
+    if (percent >= 100 && m_toTrash)
+        m_uninstallPWC->changeTrashLabel(CommUti::convertVolSpace(m_totalSize), m_isFail);
+    else if (percent >= 100)
         m_uninstallPWC->changeLabel(CommUti::convertVolSpace(m_totalSize));
     m_uninstallPWC->changeProgressValue(percent, item->path());
     emit recordReported(percent);

@@ -83,6 +83,7 @@ private:
     int m_deleteCount = 0;
     quint64 m_totalSize = 0;
     bool m_isFail = false;
+    bool m_toTrash = false; // read when the window is made: its caption and its removal agree
     UninstallProgressWindowController* m_uninstallPWC = nullptr;
     std::function<void()> m_delegate;
     int m_removeDelayMs = 500;

@@ -75,6 +75,15 @@ void UninstallProgressWindowController::changeLabel(const QString& sizeText)
         QStringLiteral("BrindleMac管家已成功删除所选应用程序和所有相关文件。释放%1磁盘空间。").arg(sizeText));
 }
 
+void UninstallProgressWindowController::changeTrashLabel(const QString& sizeText, bool someLeft)
+{
+    QString text = QStringLiteral("BrindleMac管家已将所选应用程序和相关文件（%1）移到回收站，清空回收站后才会释放磁盘空间。")
+                       .arg(sizeText);
+    if (someLeft)
+        text += QStringLiteral("有些文件无法移到回收站，仍在原处。");
+    m_message->setText(text);
+}
+
 int UninstallProgressWindowController::progressValue() const
 {
     return m_bar->value();

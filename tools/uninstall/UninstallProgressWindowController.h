@@ -16,6 +16,9 @@ public:
 
     void changeProgressValue(int percent, const QString& path);
     void changeLabel(const QString& sizeText);
+    // The end text when the files went to the trash (no space is freed until it is emptied);
+    // someLeft: some could not be moved and stay where they were.
+    void changeTrashLabel(const QString& sizeText, bool someLeft);
 
     int progressValue() const;
     QString pathText() const { return m_path; }

@@ -1,6 +1,7 @@
 #include "tools/uninstall/UninstallRemover.h"
 
 #include "base/Log.h"
+#include "exec/FileRemoval.h"
 #include "platform/Platform.h"
 #include "tools/uninstall/RemovalGuard.h"
 
@@ -48,6 +49,16 @@ void UninstallRemover::removeOne(const AMAppItemPtr& item)
     if (RemovalGuard::refuses(item->path())) {
         if (delegate)
             delegate->deleteRelatedFileFail(item);
+        return;
+    }
+    if (m_toTrash) {
+        QString error;
+        const bool moved = exec::FileRemoval::trash(exec::FileRemoval::fileSystemRepresentation(item->path()),
+                                                    &error) == exec::FileRemoval::Result::Removed;
+        if (!moved)
+            blog("--trash file error ---::%@", error);
+        if (delegate)
+            moved ? delegate->deleteRelatedFile(item) : delegate->deleteRelatedFileFail(item);
         return;
     }
     m_executor.removeTrahFile(item); // reports to the same delegate

@@ -16,6 +16,10 @@ public:
     ~UninstallRemover();
 
     void setDelegate(AsMDeleteExecutorDelegate* delegate);
+    // Files go to the trash of their own file system instead; one that cannot (another file
+    // system, or it needs administrator rights) stays where it is and is reported as failed,
+    // never deleted. Installers still remove what they installed. Set before executeDelete.
+    void setMovesToTrash(bool on) { m_toTrash = on; }
     // Returns at once; the records are removed on the background thread.
     void executeDelete(const QList<AMAppItemPtr>& items);
     void waitForDone();
@@ -26,6 +30,7 @@ private:
     void removeOne(const AMAppItemPtr& item);
 
     AsMDeleteExecutor m_executor;
+    bool m_toTrash = false;
     std::atomic<AsMDeleteExecutorDelegate*> m_delegate{nullptr};
     QThreadPool m_queue; // one thread: list order
 };
