@@ -55,7 +55,7 @@ TCPreferenceWindowController::TCPreferenceWindowController(QWidget* parent) : QD
     note->setWordWrap(true);
     note->setContentsMargins(16, 0, 16, 0);
     note->setAlignment(Qt::AlignCenter);
-    note->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
+    AppAppearance::setSheet(note, QStringLiteral("color: {secondary};"));
     layout->addSpacing(8);
     layout->addWidget(m_trash, 0, Qt::AlignHCenter);
     layout->addWidget(note);

@@ -1,6 +1,7 @@
 #include "widgets/SizeMeasureSwitch.h"
 
 #include "platform/Platform.h"
+#include "widgets/AppAppearance.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -9,10 +10,11 @@
 namespace {
 
 const char* kPart =
-    "QPushButton { background: palette(base); color: palette(text); border: 1px solid #CCCCCC;"
+    "QPushButton { background: {surface}; color: {secondary}; border: 1px solid {line};"
     " padding: 2px 10px; %1 }"
-    " QPushButton:checked { background: #4EBB47; color: white; border-color: #4EBB47; }"
-    " QPushButton:disabled { color: #BBBBBB; }";
+    " QPushButton:checked { background: {accent-fill}; color: {on-accent}; border-color: {accent-fill}; }"
+    " QPushButton:disabled { color: {faint}; }"
+    " QPushButton:checked:disabled { background: {accent-off}; color: {on-accent-off}; border-color: {accent-off}; }";
 
 QString stored(SizeMeasure measure)
 {
@@ -45,7 +47,7 @@ SizeMeasureSwitch::SizeMeasureSwitch(const QString& settingsKey, QWidget* parent
         b->setObjectName(QLatin1String(part.name));
         b->setCheckable(true);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QString::fromLatin1(kPart).arg(QLatin1String(part.corners)));
+        AppAppearance::setSheet(b, QString::fromLatin1(kPart).arg(QLatin1String(part.corners)));
         m_group->addButton(b, int(part.measure));
         layout->addWidget(b);
     }
