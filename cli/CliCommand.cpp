@@ -22,8 +22,8 @@ const QList<CliCommand>& cliCommands()
         {"smart", "smart [NAME] [--json]", "temperature, power-on hours and power cycles of a drive (disk0)", runSmart},
         {"duplicates",
          "duplicates DIR [--no-hidden] [--system] [--disk-usage] [--keep newest|oldest|shortest|in:DIR"
-         " [--link hard|reflink | --delete] [--yes]] [--json | -0]",
-         "groups of identical files and bundles; keep one copy of each, link or remove the others", runDuplicates},
+         " [--link hard|reflink | --delete [--trash]] [--yes]] [--json | -0]",
+         "groups of identical files and bundles; keep one copy of each, link, remove or trash the others", runDuplicates},
         {"sizes", "sizes DIR [--top N] [--depth D] [--threads T] [--disk-usage] [--json] [-0]",
          "the size tree of a folder, largest first", runSizes},
         {"toggles", "toggles [NAME on|off] [--json]", "the quick-action switches: list them, or set one", runToggles},

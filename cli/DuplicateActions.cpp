@@ -25,8 +25,10 @@ struct ActNames {
     const char* json;
     const char* planned;
 };
-ActNames namesOf(Act act)
+ActNames namesOf(Act act, bool trash = false)
 {
+    if (act == Act::Delete && trash)
+        return {"trash", "trash"};
     switch (act) {
     case Act::LinkHard:
         return {"link-hard", "link"};
@@ -45,7 +47,7 @@ Done fromLinker(const QByteArray& path, const DuplicateLinker::Result& r)
     return {path, r.statusName(), r.text(), r.freed};
 }
 
-Done removeCopy(const QByteArray& location, const SimpleNodeData& kept, const SimpleNodeData& copy)
+Done removeCopy(const QByteArray& location, const SimpleNodeData& kept, const SimpleNodeData& copy, bool trash)
 {
     // Never remove a copy unless the kept one is still there as it was listed.
     DuplicateLinker::Result why;
@@ -56,6 +58,13 @@ Done removeCopy(const QByteArray& location, const SimpleNodeData& kept, const Si
     if (!DuplicateLinker::verify(location, DuplicateKeep::listed(copy), &why))
         return fromLinker(copy.rawPath, why);
     QString error;
+    if (trash) {
+        // The trash keeps the bytes: nothing is freed until it is emptied.
+        const auto r = exec::FileRemoval::trash(location, copy.rawPath, &error);
+        if (r == exec::FileRemoval::Result::Removed)
+            return {copy.rawPath, "trashed", {}, 0};
+        return {copy.rawPath, r == exec::FileRemoval::Result::Refused ? "refused" : "failed", error, 0};
+    }
     switch (exec::FileRemoval::remove(location, copy.rawPath, &error)) {
     case exec::FileRemoval::Result::Removed:
         return {copy.rawPath, "removed", {}, copy.fileSize};
@@ -73,10 +82,9 @@ Done act(const QByteArray& location, const DuplicateActionOptions& options, cons
     if (options.act == Act::None)
         return {copy.rawPath, "copy", {}, 0};
     if (!options.yes)
-        return {copy.rawPath, "planned", {}, copy.fileSize};
-    // The trash would go here as another act beside removal.
+        return {copy.rawPath, "planned", {}, options.trash ? 0 : copy.fileSize};
     if (options.act == Act::Delete)
-        return removeCopy(location, kept, copy);
+        return removeCopy(location, kept, copy, options.trash);
     if (DuplicateKeep::isBundleGroup(group)) {
         DuplicateLinker::Result r;
         r.status = DuplicateLinker::Status::Refused;
@@ -103,7 +111,7 @@ int runDuplicateActions(const QByteArray& location, const TreeNode::Ptr& root, c
     if (options.json)
         writer.beginObject()
             .key("action")
-            .value(namesOf(options.act).json)
+            .value(namesOf(options.act, options.trash).json)
             .key("dryRun")
             .value(!options.yes || options.act == Act::None)
             .key("groups")
@@ -124,7 +132,8 @@ int runDuplicateActions(const QByteArray& location, const TreeNode::Ptr& root, c
             freed += d.freed;
             if (isFailure(d))
                 ++problems;
-            else if (d.result == "replaced" || d.result == "already-linked" || d.result == "removed")
+            else if (d.result == "replaced" || d.result == "already-linked" || d.result == "removed" ||
+                     d.result == "trashed")
                 ++done;
             results.append(d);
         }
@@ -153,7 +162,8 @@ int runDuplicateActions(const QByteArray& location, const TreeNode::Ptr& root, c
             if (kept >= 0)
                 text += "keep\t" + simpleData(leaves[kept])->rawPath + options.end;
             for (const Done& d : std::as_const(results)) {
-                const QByteArray word = d.result == "planned" ? QByteArray(namesOf(options.act).planned) : d.result;
+                const QByteArray word =
+                    d.result == "planned" ? QByteArray(namesOf(options.act, options.trash).planned) : d.result;
                 text += word + '\t' + d.path;
                 if (!d.reason.isEmpty())
                     text += '\t' + d.reason.toUtf8();
@@ -172,7 +182,8 @@ int runDuplicateActions(const QByteArray& location, const TreeNode::Ptr& root, c
     const QByteArray size = CommUti::convertVolSpace(freed).toUtf8();
     if (options.act != Act::None && !options.yes)
         std::fprintf(stderr, "dry run: %s %llu copies, %s would be freed; nothing was changed (add --yes)\n",
-                     namesOf(options.act).planned, static_cast<unsigned long long>(copies), size.constData());
+                     namesOf(options.act, options.trash).planned, static_cast<unsigned long long>(copies),
+                     size.constData());
     else if (options.act != Act::None)
         std::fprintf(stderr, "%llu of %llu copies done, %llu not, %s freed\n", static_cast<unsigned long long>(done),
                      static_cast<unsigned long long>(copies), static_cast<unsigned long long>(problems),

@@ -9,6 +9,7 @@ struct DuplicateActionOptions {
 
     DuplicateKeep::Policy keep;
     Act act = Act::None;
+    bool trash = false; // Delete moves the copies to the trash of their own file system instead
     bool yes = false;  // act; otherwise only say what would happen
     bool json = false;
     char end = '\n';   // record end of the plain text ('\0' with -0)

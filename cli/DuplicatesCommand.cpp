@@ -1,12 +1,12 @@
 // brindle duplicates DIR [--no-hidden] [--system] [--disk-usage]
-//                        [--keep RULE [--link hard|reflink | --delete] [--yes]] [--json | -0]
+//                        [--keep RULE [--link hard|reflink | --delete [--trash]] [--yes]] [--json | -0]
 //
 // Runs the duplicate finder on DIR (every non-empty file is a candidate, hidden ones too, as on
 // the screen) and prints its groups in the order of the results screen: bundle groups, then file
 // groups, each copy's absolute path as the file system's bytes. --disk-usage gives the group sizes
 // as the disk space their copies take (a copy with other links counts nothing: removing it frees
-// nothing). With --keep, each group's kept copy is chosen and the others are listed, linked or
-// removed (cli/DuplicateActions).
+// nothing). With --keep, each group's kept copy is chosen and the others are listed, linked,
+// removed or moved to the trash (cli/DuplicateActions).
 
 #include "base/Log.h"
 #include "cli/CliArguments.h"
@@ -79,6 +79,8 @@ int runDuplicates(const QStringList& args)
             if (actions && actions->act != DuplicateActionOptions::Act::None)
                 return cliUsageError(command(), QStringLiteral("one of --link and --delete"));
             actionOptions().act = DuplicateActionOptions::Act::Delete;
+        } else if (a == QLatin1String("--trash")) {
+            actionOptions().trash = true;
         } else if (a == QLatin1String("--yes"))
             actionOptions().yes = true;
         else if (a == QLatin1String("--hidden"))
@@ -109,7 +111,9 @@ int runDuplicates(const QStringList& args)
                              QStringLiteral("-0 separates the plain-text output; not with --json"));
     // Which copy stays must be said: nothing is linked or removed on a guess.
     if (actions && !haveKeep)
-        return cliUsageError(command(), QStringLiteral("--link, --delete and --yes need --keep"));
+        return cliUsageError(command(), QStringLiteral("--link, --delete, --trash and --yes need --keep"));
+    if (actions && actions->trash && actions->act != DuplicateActionOptions::Act::Delete)
+        return cliUsageError(command(), QStringLiteral("--trash goes with --delete"));
     const QByteArray absolute = cliAbsolutePath(dirArgument);
     errno = ENOENT;
     const int fd = absolute.isEmpty() ? -1 : DupPath::open(absolute, O_RDONLY | O_DIRECTORY);

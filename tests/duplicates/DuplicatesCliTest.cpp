@@ -24,9 +24,10 @@ struct CliRun {
     QByteArray out, err;
 };
 
-CliRun brindle(const QStringList& args)
+CliRun brindle(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(BRINDLE_CLI), QStringList{"duplicates"} + args);
     p.waitForFinished(60000);
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
@@ -246,4 +247,44 @@ TEST(DuplicatesCommand, KeepLinkAndDeleteAreDryRunsUntilYes)
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(refused.out.contains("refused\t" + QFile::encodeName(mine) + "\towner or permissions"))
         << refused.out.constData();
+}
+
+static QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// --trash moves the copies that are not kept into the trash of their file system, with their
+// records; the trash keeps the bytes, so nothing counts as freed.
+TEST(DuplicatesCommand, TrashMovesTheOtherCopiesToTheTrash)
+{
+    QTemporaryDir home, dir;
+    const QString kept = TestEnv::writeFile(dir.path() + "/a", "twin bytes");
+    const QString copy = TestEnv::writeFile(dir.path() + "/sub/a", "twin bytes");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_DATA_HOME", home.path() + "/data");
+    const QString trash = home.path() + "/data/Trash";
+
+    EXPECT_EQ(brindle({"--trash", dir.path()}, env).status, 2) << "--trash needs --keep and --delete";
+    EXPECT_EQ(brindle({"--keep", "shortest", "--trash", dir.path()}, env).status, 2);
+
+    const CliRun plan = brindle({"--keep", "shortest", "--delete", "--trash", dir.path()}, env);
+    EXPECT_EQ(plan.status, 0) << plan.err.constData();
+    EXPECT_EQ(plan.out, "keep\t" + QFile::encodeName(kept) + "\ntrash\t" + QFile::encodeName(copy) + "\n");
+    EXPECT_TRUE(QFile::exists(copy));
+
+    const CliRun done = brindle({"--keep", "shortest", "--delete", "--trash", "--yes", "--json", dir.path()}, env);
+    ASSERT_EQ(done.status, 0) << done.err.constData();
+    const QJsonObject doc = QJsonDocument::fromJson(done.out).object();
+    EXPECT_EQ(doc.value("action").toString(), "trash");
+    EXPECT_EQ(doc.value("freed").toInteger(), 0);
+    const QJsonObject result = doc.value("groups").toArray().at(0).toObject().value("copies").toArray().at(0).toObject();
+    EXPECT_EQ(result.value("result").toString(), "trashed") << done.out.constData();
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_EQ(contentOf(trash + "/files/a"), "twin bytes");
+    const QByteArray info = contentOf(trash + "/info/a.trashinfo");
+    EXPECT_TRUE(info.startsWith("[Trash Info]\nPath=")) << info.constData();
 }
