@@ -63,6 +63,21 @@ FileRemoval::Result resultOf(const platform::TrashMove::Outcome& outcome, QStrin
     return outcome.result == TrashMove::Result::Refused ? FileRemoval::Result::Refused : FileRemoval::Result::Failed;
 }
 
+// The names from location down to fsPath, each one component; false with *error when fsPath is
+// not strictly below location.
+bool namesBelow(const QByteArray& location, const QByteArray& fsPath, std::vector<std::string>* names, QString* error)
+{
+    QList<QByteArray> components;
+    if (!FileRemoval::componentsBelow(location, fsPath, &components)) {
+        if (error)
+            *error = QFile::decodeName(fsPath) + QStringLiteral(": not below ") + QFile::decodeName(location);
+        return false;
+    }
+    for (const QByteArray& c : components)
+        names->push_back(bytes(c));
+    return true;
+}
+
 } // namespace
 
 QByteArray FileRemoval::fileSystemRepresentation(const QString& path)
@@ -137,15 +152,9 @@ FileRemoval::Result FileRemoval::remove(const QByteArray& fsPath, QString* error
 
 FileRemoval::Result FileRemoval::remove(const QByteArray& location, const QByteArray& fsPath, QString* error)
 {
-    QList<QByteArray> components;
-    if (!componentsBelow(location, fsPath, &components)) {
-        if (error)
-            *error = QFile::decodeName(fsPath) + QStringLiteral(": not below ") + QFile::decodeName(location);
-        return Result::Refused;
-    }
     std::vector<std::string> names;
-    for (const QByteArray& c : components)
-        names.push_back(bytes(c));
+    if (!namesBelow(location, fsPath, &names, error))
+        return Result::Refused;
     return resultOf(SafeTree::removeTree(bytes(location), names, plainOptions()), error);
 }
 
@@ -157,15 +166,9 @@ FileRemoval::Result FileRemoval::trash(const QByteArray& fsPath, QString* error,
 FileRemoval::Result FileRemoval::trash(const QByteArray& location, const QByteArray& fsPath, QString* error,
                                        QByteArray* trashedAs)
 {
-    QList<QByteArray> components;
-    if (!componentsBelow(location, fsPath, &components)) {
-        if (error)
-            *error = QFile::decodeName(fsPath) + QStringLiteral(": not below ") + QFile::decodeName(location);
-        return Result::Refused;
-    }
     std::vector<std::string> names;
-    for (const QByteArray& c : components)
-        names.push_back(bytes(c));
+    if (!namesBelow(location, fsPath, &names, error))
+        return Result::Refused;
     return resultOf(platform::TrashMove::move(bytes(location), names, platform::current().trashPlaces()), error,
                     trashedAs);
 }

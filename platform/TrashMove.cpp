@@ -1,5 +1,7 @@
 #include "platform/TrashMove.h"
 
+#include "platform/UniqueFd.h"
+
 #include "platform/SafeTree.h"
 
 #include <cerrno>
@@ -330,20 +332,6 @@ std::string candidateName(const std::string& name, unsigned n, size_t room)
         }
     }
     return base + suffix;
-}
-
-bool writeAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
 }
 
 // The move itself: rename without replacing anything; where the file system cannot promise

@@ -1,5 +1,9 @@
 #pragma once
-// An open file descriptor owned by one scope. Plain C++ (the helpers link it without Qt).
+// An open file descriptor owned by one scope, and a write that finishes. Plain C++ (the helpers
+// link it without Qt).
+
+#include <cerrno>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -34,5 +38,20 @@ public:
 private:
     int m_fd;
 };
+
+// Writes all of text to fd, past short writes and interruptions.
+inline bool writeAll(int fd, std::string_view text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
 
 } // namespace platform

@@ -6,6 +6,7 @@
 // One answer line per path.
 
 #include "platform/RemoveTree.h"
+#include "platform/UniqueFd.h"
 #include "platform/linux/AdminRemoveProtocol.h"
 
 #include <cerrno>
@@ -21,16 +22,7 @@ using namespace platform::adminremove;
 
 bool writeAll(const std::string& text)
 {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
+    return platform::writeAll(STDOUT_FILENO, text);
 }
 
 std::string failure(std::string error)
