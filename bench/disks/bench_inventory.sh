@@ -64,7 +64,7 @@ measure "brindle disks --json" env BRINDLE_RESOURCE_DIR="$work/fake" "$build/bri
 if [ -x "$build/Resources/diskutil" ]; then
     echo "== this machine (resource folder's diskutil)"
     measure "brindle disks --json" "$build/brindle" --platform linux disks --json
-    "$build/bench/disks/bench_disks_screen" "" "$runs"
+    PATH="$build/Resources:$PATH" "$build/bench/disks/bench_disks_screen" "" "$runs"
 else
     echo "== this machine: no diskutil in $build/Resources (built with helpers/diskutil)"
 fi
