@@ -41,7 +41,7 @@ test-asan: deps
 # tree, processor/memory sampling and the work pool.
 TSAN_DIR ?= build-tsan
 TSAN_TESTS := test_duplicates_engine test_largefiles_engine test_app_utils test_monitor test_junk
-TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(SAN_DIR)/tsan.supp
+TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:history_size=7:second_deadlock_stack=1:suppressions=$(SAN_DIR)/tsan.supp
 test-tsan: deps
 	@cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRINDLE_SANITIZE=thread -DBRINDLE_PCH=ON >/dev/null
 	@$(TSAN_ENV) cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TESTS)

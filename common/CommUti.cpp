@@ -1,6 +1,7 @@
 #include "common/CommUti.h"
 
 #include "base/Log.h"
+#include "base/ThreadHandOff.h"
 #include "common/StringMessage.h"
 #include "base/TreeSize.h"
 #include "base/WorkPool.h"
@@ -197,7 +198,7 @@ void CommUti::isCanBeUseNetWorkAsync(QObject* context, std::function<void(bool)>
     longWorkPool()->start([target, done = std::move(done)] {
         const bool reachable = isCanBeUseNetWork();
         if (target)
-            QMetaObject::invokeMethod(target, [done, reachable] { done(reachable); }, Qt::QueuedConnection);
+            handoff::post(target, [done, reachable] { done(reachable); });
     });
 }
 

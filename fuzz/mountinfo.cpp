@@ -1,7 +1,9 @@
-// Fuzz target: /proc/self/mountinfo, and the lookup of the mount that holds a path.
+// Fuzz target: /proc/self/mountinfo, the lookup of the mount that holds a path, and the mount
+// points the disk manager's mount watcher compares.
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/linux/LinuxFileSystems.h"
+#include "platform/linux/MountInfoWatcher.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -11,5 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& m : mounts)
         (void)platform::LinuxFileSystems::mountFor(mounts, m.major, m.minor,
                                                    m.mountPoint + QStringLiteral("/x"));
+    (void)platform::MountInfoWatcher::mountPoints(text);
     return 0;
 }

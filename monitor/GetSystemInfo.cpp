@@ -1,10 +1,11 @@
 #include "monitor/GetSystemInfo.h"
 
 #include "base/Log.h"
+#include "base/ThreadHandOff.h"
 #include "monitor/BatteryReportParser.h"
 #include "platform/Platform.h"
 
-#include <QtConcurrent>
+#include <utility>
 
 GetSystemInfo* GetSystemInfo::shareInstall()
 {
@@ -12,14 +13,13 @@ GetSystemInfo* GetSystemInfo::shareInstall()
     return shared;
 }
 
-GetSystemInfo::GetSystemInfo(QObject* parent) : QObject(parent), m_cpuCount(m_cpuMonitor.getNumCPUs())
-{
-    connect(&m_cpuStep, &QFutureWatcherBase::finished, this, &GetSystemInfo::finishSysStat);
-}
+GetSystemInfo::GetSystemInfo(QObject* parent) : QObject(parent), m_cpuCount(m_cpuMonitor.getNumCPUs()) {}
 
 GetSystemInfo::~GetSystemInfo()
 {
-    m_cpuStep.waitForFinished();
+    // Its records, if not delivered yet, go with this object.
+    if (m_cpuStep.joinable())
+        m_cpuStep.join();
 }
 
 void GetSystemInfo::getInfo()
@@ -54,19 +54,28 @@ float GetSystemInfo::memoryPercent(const SSMemoryInfo& info)
 
 void GetSystemInfo::updateSysStat()
 {
-    if (m_cpuStep.isRunning()) {
+    if (m_cpuRunning) {
         // The previous cycle's CPU step is still out: this cycle measures memory only.
         finishSysStat();
         return;
     }
-    SSCpuMonitor* monitor = &m_cpuMonitor;
-    m_cpuStep.setFuture(QtConcurrent::run([monitor] { return monitor->monitorCPU(); }));
+    if (m_cpuStep.joinable())
+        m_cpuStep.join(); // ended: it has handed its records over
+    m_cpuRunning = true;
+    m_cpuStep = std::thread([this] {
+        auto records = m_cpuMonitor.monitorCPU();
+        handoff::post(this, [this, records = std::move(records)] {
+            m_cpuRunning = false;
+            m_cpuRecords = records;
+            finishSysStat();
+        });
+    });
 }
 
 void GetSystemInfo::finishSysStat()
 {
-    if (m_cpuStep.isFinished() && m_cpuStep.future().resultCount() > 0) {
-        const auto records = m_cpuStep.result();
+    if (m_cpuRecords) {
+        const auto records = *std::exchange(m_cpuRecords, std::nullopt);
         if (records && !records->isEmpty() && records->size() != qsizetype(m_cpuCount)) {
             // Processors came or went: count them again and measure from the next cycle.
             m_cpuCount = unsigned(records->size());

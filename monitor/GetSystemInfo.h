@@ -9,9 +9,11 @@
 #include "monitor/SSMemoryInfo.h"
 #include "monitor/SSMemoryMonitor.h"
 
-#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
+
+#include <optional>
+#include <thread>
 
 class GetSystemInfo : public QObject {
     Q_OBJECT
@@ -59,5 +61,9 @@ private:
     unsigned m_cpuCount = 0;
     SampleHistory m_cpuHistory;
     SampleHistory m_memoryHistory;
-    QFutureWatcher<std::optional<QVector<SSCpuMonitor::Load>>> m_cpuStep;
+    // The CPU step of a cycle runs on a thread of its own (its start orders what it reads); its
+    // records come back through the event loop.
+    std::thread m_cpuStep;
+    bool m_cpuRunning = false;
+    std::optional<std::optional<QVector<SSCpuMonitor::Load>>> m_cpuRecords;
 };

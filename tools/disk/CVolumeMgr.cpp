@@ -6,6 +6,8 @@
 #include "exec/ExecCommand.h"
 #include "tools/disk/DiskTimer.h"
 
+#include <QFile>
+
 #include <atomic>
 
 namespace {
@@ -41,17 +43,32 @@ quint64 number(const QVariantMap& m, const char* key)
     return m.value(QLatin1String(key)).toULongLong();
 }
 
-std::optional<QVariantMap> readDictionary(const QString& path)
+QByteArray readAll(const QString& path)
 {
-    if (path.isEmpty())
-        return std::nullopt;
-    const std::optional<QVariant> root = PlistFile::read(path);
+    QFile f(path);
+    return !path.isEmpty() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+CVolumeMgr::CVolumeMgr()
+    : m_diskutil([](const QStringList& arguments) {
+          // The list is a fixed command line; info carries an identifier from the list, so it never
+          // reaches a shell, and one too long for the command buffer is refused.
+          if (arguments == QStringList{QStringLiteral("list"), QStringLiteral("-plist")})
+              return readAll(ExecCommand("diskutil list -plist"));
+          return readAll(ExecCommand(QStringList{QStringLiteral("diskutil")} + arguments, 128));
+      })
+{
+}
+
+std::optional<QVariantMap> CVolumeMgr::dictionary(const QStringList& arguments) const
+{
+    const std::optional<QVariant> root = PlistFile::parse(m_diskutil(arguments));
     if (!root || root->typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     return root->toMap();
 }
-
-} // namespace
 
 bool CVolumeMgr::isBusy()
 {
@@ -60,9 +77,7 @@ bool CVolumeMgr::isBusy()
 
 std::optional<QVariantMap> CVolumeMgr::diskInfo(const QString& identifier) const
 {
-    return readDictionary(ExecCommand({QStringLiteral("diskutil"), QStringLiteral("info"),
-                                       QStringLiteral("-plist"), QStringLiteral("/dev/") + identifier},
-                                      128));
+    return dictionary({QStringLiteral("info"), QStringLiteral("-plist"), QStringLiteral("/dev/") + identifier});
 }
 
 QVariantMap CVolumeMgr::MakeVolumeInfo(const QVariantMap& info)
@@ -98,7 +113,7 @@ std::optional<QList<QVariantMap>> CVolumeMgr::enumDiskVolumesInfo()
         return std::nullopt;
     DiskTimer::after(1000, [] { g_busy = false; });
 
-    const std::optional<QVariantMap> list = readDictionary(ExecCommand("diskutil list -plist"));
+    const std::optional<QVariantMap> list = dictionary({QStringLiteral("list"), QStringLiteral("-plist")});
     if (!list) {
         blog("diskutil list error");
         return std::nullopt;

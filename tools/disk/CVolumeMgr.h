@@ -5,13 +5,24 @@
 // off the UI thread. A run within one second of the previous start, anywhere in the process,
 // returns nothing.
 
+#include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 class CVolumeMgr {
 public:
+    // What diskutil printed for its arguments ({"list", "-plist"}, {"info", "-plist", "/dev/ID"});
+    // empty when it could not run.
+    using Diskutil = std::function<QByteArray(const QStringList& arguments)>;
+
+    // Asks the diskutil found on the command path.
+    CVolumeMgr();
+    explicit CVolumeMgr(Diskutil diskutil) : m_diskutil(std::move(diskutil)) {}
+
     // The volume dictionaries in inventory order; nothing when a run started less than a second
     // ago or when diskutil gave no list.
     std::optional<QList<QVariantMap>> enumDiskVolumesInfo();
@@ -27,5 +38,8 @@ public:
     static bool isBusy();
 
 private:
+    std::optional<QVariantMap> dictionary(const QStringList& arguments) const;
     void partitionLoop(const QVariantList& candidates, QList<QVariantMap>& result) const;
+
+    Diskutil m_diskutil;
 };

@@ -1,6 +1,7 @@
 #include "tools/disk/FirstAidRun.h"
 
 #include "base/Log.h"
+#include "base/ThreadHandOff.h"
 #include "platform/DiskManagement.h"
 #include "platform/Platform.h"
 #include "tools/disk/DiskTimer.h"
@@ -26,13 +27,10 @@ FirstAidRun::~FirstAidRun()
 {
     if (m_thread.isRunning()) {
         if (m_running) {
-            QMetaObject::invokeMethod(
-                m_worker,
-                [this] {
-                    if (auto* p = m_worker->findChild<QProcess*>())
-                        p->waitForFinished(-1);
-                },
-                Qt::BlockingQueuedConnection);
+            handoff::runAndWait(m_worker, [this] {
+                if (auto* p = m_worker->findChild<QProcess*>())
+                    p->waitForFinished(-1);
+            });
         }
         m_thread.quit();
         m_thread.wait();

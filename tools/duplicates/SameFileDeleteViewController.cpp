@@ -1,5 +1,6 @@
 #include "tools/duplicates/SameFileDeleteViewController.h"
 
+#include "base/ThreadHandOff.h"
 #include "base/WorkPool.h"
 #include "common/CommUti.h"
 #include "common/RemovalSummary.h"
@@ -906,21 +907,18 @@ void SameFileDeleteViewController::deleteDupFiles(const QList<TreeNode::Ptr>& le
         const QByteArray path = simpleData(leaf)->rawPath;
         if (!m_remover(path))
             continue;
-        QMetaObject::invokeMethod(
-            this,
-            [this, leaf] {
-                const SimpleNodeData* d = simpleData(leaf);
-                m_loadingFrame = m_loadingFrame % 12 + 1;
-                m_loadingIcon->setPixmap(
-                    ImageLib::pixmap(QStringLiteral("loading_%1.png").arg(m_loadingFrame), {16, 16},
-                                     m_loadingIcon->devicePixelRatioF()));
-                m_loadingIcon->show();
-                m_removeItem->setText(d->name);
-                m_removeItem->setToolTip(d->name);
-                m_delNodesArr.append(leaf);
-                refreshOutlineView(leaf);
-            },
-            Qt::BlockingQueuedConnection);
+        handoff::runAndWait(this, [this, leaf] {
+            const SimpleNodeData* d = simpleData(leaf);
+            m_loadingFrame = m_loadingFrame % 12 + 1;
+            m_loadingIcon->setPixmap(
+                ImageLib::pixmap(QStringLiteral("loading_%1.png").arg(m_loadingFrame), {16, 16},
+                                 m_loadingIcon->devicePixelRatioF()));
+            m_loadingIcon->show();
+            m_removeItem->setText(d->name);
+            m_removeItem->setToolTip(d->name);
+            m_delNodesArr.append(leaf);
+            refreshOutlineView(leaf);
+        });
     }
 }
 

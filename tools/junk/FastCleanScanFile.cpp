@@ -1,5 +1,6 @@
 #include "tools/junk/FastCleanScanFile.h"
 
+#include "base/ThreadHandOff.h"
 #include "base/TreeSize.h"
 #include "common/CommUti.h"
 #include "platform/Platform.h"
@@ -243,9 +244,7 @@ QStringList FastCleanScanFile::getIcon()
 
 void FastCleanScanFile::post(std::function<void()> call) const
 {
-    QObject* delegate = m_delegate.data();
-    if (delegate && call)
-        QMetaObject::invokeMethod(delegate, std::move(call), Qt::QueuedConnection);
+    handoff::post(m_delegate.data(), std::move(call));
 }
 
 QList<TCTreeNodePtr> FastCleanScanFile::beginScan()

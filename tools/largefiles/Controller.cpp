@@ -1,6 +1,7 @@
 #include "tools/largefiles/Controller.h"
 
 #include "base/Log.h"
+#include "base/ThreadHandOff.h"
 #include "platform/Platform.h"
 #include "tools/largefiles/EumeRoot.h"
 #include "tools/largefiles/FileNode.h"
@@ -219,10 +220,7 @@ QString Controller::removalRefusal(const QByteArray& rootPath, const QList<QByte
 
 void Controller::runOnUiThread(const std::function<void()>& work)
 {
-    if (QThread::currentThread() == thread())
-        work();
-    else
-        QMetaObject::invokeMethod(this, work, Qt::BlockingQueuedConnection);
+    handoff::runAndWait(this, work);
 }
 
 void Controller::report(int percent, const QString& path)
