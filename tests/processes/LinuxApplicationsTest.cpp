@@ -135,8 +135,8 @@ TEST(LinuxApplications, AProcessThatRunsAnotherProgramIsSeenAfresh)
     f.entry("tool.desktop", "Name=Tool\nExec=" + QFile::encodeName(bin) + "/python3.11 " +
                                 QFile::encodeName(bin) + "/tool.py\n")
         .entry("notes.desktop", "Name=Notes\nExec=notes\n");
-    f.process(30, 1, "/usr/bin/dash", "sh", 1, QByteArray("sh\0-c\0launch\0", 15))
-        .process(31, 1, "/usr/bin/dash", "sh", 1, QByteArray("sh\0-c\0launch\0", 15));
+    f.process(30, 1, "/usr/bin/dash", "sh", 1, QByteArray("sh\0-c\0launch\0", 13))
+        .process(31, 1, "/usr/bin/dash", "sh", 1, QByteArray("sh\0-c\0launch\0", 13));
     const platform::LinuxWorkspace ws(f.proc(), {f.apps()});
     EXPECT_EQ(listed(ws), QStringList{});
 
