@@ -56,7 +56,7 @@ void LeftCellViewCtr::refreshCellView()
     font.setPixelSize(14); // a point of the Mac design is one logical pixel
     m_nameLabel->setFont(font);
     AppAppearance::setTextTone(m_nameLabel,
-                               selected ? AppAppearance::Tone::Accent : AppAppearance::Tone::Secondary);
+                               selected ? AppAppearance::Tone::AccentText : AppAppearance::Tone::Secondary);
 
     if (selected) {
         m_background->setPixmap(

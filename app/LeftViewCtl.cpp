@@ -102,8 +102,7 @@ int LeftViewCtl::selectedCellID() const
 void LeftViewCtl::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const bool dark = AppAppearance::isDark();
-    p.fillRect(rect(), dark ? QColor(32, 34, 32) : QColor(248, 250, 248));
-    p.setPen(dark ? QColor(56, 60, 56) : QColor(232, 236, 232));
+    p.fillRect(rect(), AppAppearance::color(AppAppearance::Tone::Sidebar));
+    p.setPen(AppAppearance::color(AppAppearance::Tone::SidebarLine));
     p.drawLine(width() - 1, 0, width() - 1, height());
 }

@@ -31,7 +31,6 @@ constexpr int kPopUpHeight = 130;
 constexpr int kPopUpBottom = 4;
 constexpr int kVolumeX = 73;
 constexpr int kBrightnessX = 36;
-const QColor kGraphGreen(78, 187, 71);
 
 QLabel* label(QWidget* parent, const QRect& frame, int pixelSize, bool bold, AppAppearance::Tone tone,
               Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
@@ -107,10 +106,10 @@ void StatusView::build()
     m_memoryVLabel = label(this, QRect(166, rows[1], kWidth - 184, 24), 13, false, text, right);
     // The last minutes of both readings, from the samples the panel already takes.
     const GetSystemInfo* info = GetSystemInfo::shareInstall();
-    m_cpuGraph = new HistoryGraph(&info->cpuHistory(), kGraphGreen, this);
+    m_cpuGraph = new HistoryGraph(&info->cpuHistory(), AppAppearance::Tone::GraphCpu, this);
     m_cpuGraph->setObjectName(QStringLiteral("cpuGraph"));
     m_cpuGraph->setGeometry(72, rows[0] + 3, 90, 18);
-    m_memoryGraph = new HistoryGraph(&info->memoryHistory(), QColor(86, 140, 222), this);
+    m_memoryGraph = new HistoryGraph(&info->memoryHistory(), AppAppearance::Tone::GraphMemory, this);
     m_memoryGraph->setObjectName(QStringLiteral("memoryGraph"));
     m_memoryGraph->setGeometry(72, rows[1] + 3, 90, 18);
     m_batttyVLabel = label(this, QRect(60, rows[2], kWidth - 140, 24), 12, false, muted, right);

@@ -3,15 +3,19 @@
 #include "widgets/ImageLib.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QWidget>
+
+#include <cmath>
 
 namespace AppAppearance {
 namespace {
 
 const char* const kSheetProperty = "brindleLookSheet";
 const char* const kToneProperty = "brindleLookTone";
+const char* const kTextProperty = "brindleLookText";
 
 struct ToneEntry {
     Tone tone;
@@ -20,16 +24,18 @@ struct ToneEntry {
     QRgb dark;
 };
 
-// Dark values keep text at a contrast of at least 3 against the dark window and panels.
+// Text tones keep a contrast of at least 3 against the pages and panels of their look; the fills
+// that carry white text keep 3 against it.
 constexpr ToneEntry kTones[] = {
     {Tone::Text, "text", 0x333333, 0xE6E6E6},
     {Tone::Secondary, "secondary", 0x666666, 0xB4B4B8},
-    {Tone::Quiet, "quiet", 0x999999, 0x96969A},
-    {Tone::Faint, "faint", 0xBBBBBB, 0x808085},
+    {Tone::Quiet, "quiet", 0x808080, 0x96969A},
+    {Tone::Faint, "faint", 0x8E8E8E, 0x808085},
     {Tone::Accent, "accent", 0x4EBB47, 0x5CC955},
-    {Tone::AccentFill, "accent-fill", 0x4EBB47, 0x3A9634},
-    {Tone::AccentHover, "accent-hover", 0x5CC955, 0x44A63E},
-    {Tone::AccentPressed, "accent-pressed", 0x43A43D, 0x317F2C},
+    {Tone::AccentText, "accent-text", 0x2E8529, 0x5CC955},
+    {Tone::AccentFill, "accent-fill", 0x3F9F39, 0x3A9634},
+    {Tone::AccentHover, "accent-hover", 0x45A73F, 0x44A63E},
+    {Tone::AccentPressed, "accent-pressed", 0x388F32, 0x317F2C},
     {Tone::OnAccent, "on-accent", 0xFFFFFF, 0xFFFFFF},
     {Tone::AccentOff, "accent-off", 0xCDEACB, 0x2E442D},
     {Tone::OnAccentOff, "on-accent-off", 0x4A7A46, 0x8DB089},
@@ -39,9 +45,34 @@ constexpr ToneEntry kTones[] = {
     {Tone::Pressed, "pressed", 0xF2F2F2, 0x3A3A3E},
     {Tone::Line, "line", 0xDDDDDD, 0x48484D},
     {Tone::Track, "track", 0xE6E6E6, 0x3C3C40},
-    {Tone::Warning, "warning", 0xD9822B, 0xE89A4A},
+    {Tone::Focus, "focus", 0x2C7A27, 0x8FDC89},
+    {Tone::Sidebar, "sidebar", 0xF8FAF8, 0x202220},
+    {Tone::SidebarLine, "sidebar-line", 0xE8ECE8, 0x383C38},
+    {Tone::Slate, "slate", 0x5B6573, 0x4B5360},
+    {Tone::OnSlateOff, "on-slate-off", 0xB8BEC8, 0xA0A6B0},
+    {Tone::Warning, "warning", 0xC47420, 0xE89A4A},
     {Tone::Danger, "danger", 0xD0021B, 0xF0685C},
+    {Tone::GraphCpu, "graph-cpu", 0x3F9F39, 0x5CC955},
+    {Tone::GraphMemory, "graph-memory", 0x4A7FD0, 0x6A9EEA},
+    {Tone::KindFolder, "kind-folder", 0xE2E6EC, 0x3A3F47},
+    {Tone::KindImage, "kind-image", 0x56A8DE, 0x3D7FAF},
+    {Tone::KindVideo, "kind-video", 0x9B6BCD, 0x7A52A6},
+    {Tone::KindAudio, "kind-audio", 0xE88E4A, 0xB8692F},
+    {Tone::KindArchive, "kind-archive", 0xD65C5C, 0xA94545},
+    {Tone::KindDocument, "kind-document", 0x5CB887, 0x3F8F66},
+    {Tone::KindCode, "kind-code", 0xE0C450, 0xA88F2E},
+    {Tone::KindProgram, "kind-program", 0x708090, 0x55626F},
+    {Tone::KindMerged, "kind-merged", 0xC8C8C8, 0x55555A},
+    {Tone::KindOther, "kind-other", 0x96AABE, 0x5F7185},
 };
+
+QColor toneValue(Tone tone, bool dark)
+{
+    for (const ToneEntry& e : kTones)
+        if (e.tone == tone)
+            return QColor::fromRgb(dark ? e.dark : e.light);
+    return {};
+}
 
 void paintTone(QWidget* widget, Tone tone)
 {
@@ -59,7 +90,7 @@ QPalette palette(bool dark)
         p.setColor(QPalette::Window, Qt::white); // the pages' white
         p.setColor(QPalette::Highlight, QColor(232, 245, 231));
         p.setColor(QPalette::HighlightedText, QColor(68, 68, 68));
-        p.setColor(QPalette::Link, QColor(78, 187, 71));
+        p.setColor(QPalette::Link, toneValue(Tone::AccentText, false));
         return p;
     }
     const QColor window(36, 36, 38), base(30, 30, 32), alternate(40, 40, 43), text(224, 224, 224);
@@ -82,7 +113,7 @@ QPalette palette(bool dark)
         p.setColor(g, QPalette::ToolTipBase, QColor(50, 50, 54));
         p.setColor(g, QPalette::ToolTipText, text);
         p.setColor(g, QPalette::PlaceholderText, QColor(140, 140, 140));
-        p.setColor(g, QPalette::Link, QColor(110, 200, 104));
+        p.setColor(g, QPalette::Link, toneValue(Tone::AccentText, true));
     }
     p.setColor(QPalette::Disabled, QPalette::Window, window);
     p.setColor(QPalette::Disabled, QPalette::Base, base);
@@ -99,10 +130,23 @@ bool isDark()
 
 QColor color(Tone tone)
 {
-    for (const ToneEntry& e : kTones)
-        if (e.tone == tone)
-            return QColor::fromRgb(isDark() ? e.dark : e.light);
-    return {};
+    return toneValue(tone, isDark());
+}
+
+QColor textOn(const QColor& fill)
+{
+    // Relative luminance: white is the better choice when the fill's contrast to white beats its
+    // contrast to the dark text, i.e. below the luminance where both are equal.
+    auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    auto luminance = [&](const QColor& c) {
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const QColor dark = toneValue(Tone::Text, false);
+    const double l = luminance(fill), ld = luminance(dark);
+    const double onWhite = 1.05 / (l + 0.05), onDark = (l + 0.05) / (ld + 0.05);
+    return onWhite >= onDark ? QColor(Qt::white) : dark;
 }
 
 QString sheet(const QString& templ)
@@ -147,6 +191,12 @@ void setTextTone(QWidget* widget, Tone tone)
     paintTone(widget, tone);
 }
 
+void setToneText(QLabel* label, const QString& templ)
+{
+    label->setProperty(kTextProperty, templ);
+    label->setText(sheet(templ));
+}
+
 void apply(bool dark)
 {
     ImageLib::setDarkVariants(dark);
@@ -155,6 +205,11 @@ void apply(bool dark)
         const QVariant tone = w->property(kToneProperty);
         if (tone.isValid())
             paintTone(w, Tone(tone.toInt()));
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            const QVariant text = label->property(kTextProperty);
+            if (text.isValid())
+                label->setText(sheet(text.toString()));
+        }
         const QVariant templ = w->property(kSheetProperty);
         if (templ.isValid()) {
             w->setStyleSheet(sheet(templ.toString()));

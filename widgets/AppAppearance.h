@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QString>
 
+class QLabel;
 class QWidget;
 
 namespace AppAppearance {
@@ -17,7 +18,8 @@ enum class Tone {
     Secondary,     // explanations, counts, paths
     Quiet,         // hints and sub-titles
     Faint,         // disabled text
-    Accent,        // the green of links, hovers and good news
+    Accent,        // the brand green of marks, lines and fills without text on them
+    AccentText,    // green text: links, hovers and good news, dark enough to read on white
     AccentFill,    // a green button's fill, dark enough for white text on it
     AccentHover,   // its fill under the pointer
     AccentPressed, // and pressed
@@ -30,8 +32,27 @@ enum class Tone {
     Pressed,       // a pressed light button
     Line,          // borders and separators
     Track,         // progress and slider grooves
+    Focus,         // the ring around the control with the keyboard focus
+    Sidebar,       // the tool list's band
+    SidebarLine,   // and its edge
+    Slate,         // a dark grey control with white text on it (a choice box)
+    OnSlateOff,    // its text when it cannot be changed
     Warning,
     Danger,
+    GraphCpu,      // the processor's history graph
+    GraphMemory,   // the memory's
+    // File kinds, as the large-file map fills them; dark values keep the map from glaring on
+    // the dark page.
+    KindFolder,
+    KindImage,
+    KindVideo,
+    KindAudio,
+    KindArchive,
+    KindDocument,
+    KindCode,
+    KindProgram,
+    KindMerged,
+    KindOther,
 };
 
 QPalette palette(bool dark);
@@ -39,14 +60,18 @@ void apply(bool dark);
 bool isDark();
 
 QColor color(Tone tone);
+// The text colour that reads best on the fill: white or the light look's text colour.
+QColor textOn(const QColor& fill);
 // A style sheet with the tones named in braces ("color: {secondary}; background: {panel}") in
-// the current look's colours. Tones: text secondary quiet faint accent accent-fill accent-hover
-// accent-pressed on-accent accent-off on-accent-off accent-soft surface panel pressed line
-// track warning danger. "{art:name}" is the path of that artwork in the current look.
+// the current look's colours; a tone's name is its table name (text, accent-text, on-accent,
+// kind-image, ...). "{art:name}" is the path of that artwork in the current look.
 QString sheet(const QString& templ);
 // Sets the widget's style sheet from the template and keeps it in the look when it changes.
 void setSheet(QWidget* widget, const QString& templ);
 // Sets the widget's text colour (its palette's window text) to the tone, kept in the look.
 void setTextTone(QWidget* widget, Tone tone);
+// Sets the label's rich text from a template with tones in braces, kept in the look (a coloured
+// part of a sentence).
+void setToneText(QLabel* label, const QString& templ);
 
 } // namespace AppAppearance

@@ -30,7 +30,7 @@ QPushButton* primary(const QString& text, QWidget* parent)
             " border-radius: 6px; padding: 0 18px; }"
             "QPushButton:hover { background: {accent-hover}; border-color: {accent-hover}; }"
             "QPushButton:pressed { background: {accent-pressed}; border-color: {accent-pressed}; }"
-            "QPushButton:focus { border-color: #2C7A27; }"
+            "QPushButton:focus { border-color: {focus}; }"
             "QPushButton:disabled { background: {accent-off}; border-color: {accent-off}; color: "
             "{on-accent-off}; }"),
         15, parent);
@@ -45,8 +45,8 @@ QPushButton* secondary(const QString& text, QWidget* parent)
         make(text,
              QStringLiteral("QPushButton { background: palette(base); color: palette(text);"
                             " border: 1px solid palette(mid); border-radius: 4px; padding: 0 14px; }"
-                            "QPushButton:hover { border-color: {accent}; color: {accent}; }"
-                            "QPushButton:focus { border: 2px solid {accent-fill}; }"
+                            "QPushButton:hover { border-color: {accent}; color: {accent-text}; }"
+                            "QPushButton:focus { border: 2px solid {focus}; }"
                             "QPushButton:disabled { color: {faint}; }"),
              13, parent);
     b->setFixedHeight(30);
@@ -59,8 +59,8 @@ QPushButton* back(QWidget* parent)
                           QStringLiteral("QPushButton { background: transparent; color: palette(text);"
                                          " border: 1px solid transparent; border-radius: 4px;"
                                          " padding: 0 10px 0 2px; }"
-                                         "QPushButton:hover { color: {accent}; }"
-                                         "QPushButton:focus { border-color: {accent}; }"),
+                                         "QPushButton:hover { color: {accent-text}; }"
+                                         "QPushButton:focus { border-color: {focus}; }"),
                           13, parent);
     b->setObjectName(QStringLiteral("backButton"));
     b->setIcon(ImageLib::icon(QStringLiteral("btn_back")));

@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-HistoryGraph::HistoryGraph(const SampleHistory* history, const QColor& colour, QWidget* parent)
-    : QWidget(parent), m_history(history), m_colour(colour)
+HistoryGraph::HistoryGraph(const SampleHistory* history, AppAppearance::Tone tone, QWidget* parent)
+    : QWidget(parent), m_history(history), m_tone(tone)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -38,11 +38,12 @@ void HistoryGraph::paintEvent(QPaintEvent*)
     fill.lineTo(area.right(), area.bottom());
     fill.lineTo(x0, area.bottom());
     fill.closeSubpath();
-    QColor shade = m_colour;
+    const QColor colour = AppAppearance::color(m_tone);
+    QColor shade = colour;
     shade.setAlpha(60);
     painter.setPen(Qt::NoPen);
     painter.fillPath(fill, shade);
-    painter.setPen(QPen(m_colour, 1.2));
+    painter.setPen(QPen(colour, 1.2));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(line);
 }

@@ -3,7 +3,8 @@
 // top, the newest at the right edge. It draws the history it is given; the owner calls update()
 // when a reading lands.
 
-#include <QColor>
+#include "widgets/AppAppearance.h"
+
 #include <QWidget>
 
 class SampleHistory;
@@ -11,12 +12,12 @@ class SampleHistory;
 class HistoryGraph : public QWidget {
     Q_OBJECT
 public:
-    HistoryGraph(const SampleHistory* history, const QColor& colour, QWidget* parent = nullptr);
+    HistoryGraph(const SampleHistory* history, AppAppearance::Tone tone, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     const SampleHistory* m_history;
-    QColor m_colour;
+    AppAppearance::Tone m_tone;
 };

@@ -21,7 +21,7 @@ QFont pixels(int size)
 const char* kListStyle =
     "QAbstractItemView { border: 1px solid palette(midlight); color: palette(text);"
     " background: palette(base); alternate-background-color: palette(alternate-base); }"
-    "QAbstractItemView:focus { border: 1px solid {accent}; }"
+    "QAbstractItemView:focus { border: 1px solid {focus}; }"
     "QAbstractItemView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"
     "QHeaderView::section { background: palette(base); border: none;"
     " border-bottom: 1px solid palette(midlight); color: palette(text); padding: 4px; }";

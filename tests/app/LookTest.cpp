@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -23,6 +24,8 @@
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -180,6 +183,31 @@ TEST_F(LookTest, TheWindowFollowsTheDesktopsDarkPreference)
     const QColor highlight = QApplication::palette().color(QPalette::Highlight);
     EXPECT_GT(highlight.green(), highlight.blue());
     delegate.reset();
+}
+
+TEST_F(LookTest, ColouredTextFollowsALiveSwitch)
+{
+    // Each way a screen colours text, in the look it was set in and after a switch.
+    using AppAppearance::Tone;
+    QLabel sheet, tone, sentence;
+    AppAppearance::setSheet(&sheet, QStringLiteral("color: {accent-text};"));
+    AppAppearance::setTextTone(&tone, Tone::AccentText);
+    AppAppearance::setToneText(&sentence, QStringLiteral("已清理<span style=\"color:{accent-text}\">5 GB</span>"));
+    const struct {
+        const char* name;
+        std::function<QString()> shown;
+    } ways[] = {
+        {"style sheet", [&] { return sheet.styleSheet(); }},
+        {"text tone", [&] { return tone.palette().color(QPalette::WindowText).name(); }},
+        {"part of a sentence", [&] { return sentence.text(); }},
+    };
+    for (bool dark : {true, false}) {
+        AppAppearance::apply(dark);
+        const QString green = AppAppearance::color(Tone::AccentText).name();
+        for (const auto& way : ways)
+            EXPECT_TRUE(way.shown().contains(green)) << way.name << (dark ? " dark" : " light");
+    }
+    EXPECT_EQ(sentence.text(), QStringLiteral("已清理<span style=\"color:#2e8529\">5 GB</span>"));
 }
 
 // A theme of solid squares in a temporary XDG data folder.

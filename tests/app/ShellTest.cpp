@@ -7,6 +7,7 @@
 #include "app/ViewMan.h"
 #include "tests/support/FakePlatform.h"
 #include "widgets/AfterFirstFrame.h"
+#include "widgets/AppAppearance.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -114,7 +115,8 @@ TEST_F(ShellTest, AClickMovesTheSelectionAndTheShownToolTogether)
     const auto& cell = column()->cellObjs().at(3)->CellCtl;
     EXPECT_EQ(cell->shownIcon(), "internet@2x.png");
     EXPECT_TRUE(cell->isBackgroundShown());
-    EXPECT_EQ(cell->nameLabel()->palette().color(QPalette::WindowText), QColor(78, 187, 71));
+    EXPECT_EQ(cell->nameLabel()->palette().color(QPalette::WindowText),
+              AppAppearance::color(AppAppearance::Tone::AccentText));
     EXPECT_EQ(cell->nameLabel()->font().pixelSize(), 14);
     const auto& old = column()->cellObjs().at(0)->CellCtl;
     EXPECT_EQ(old->shownIcon(), "ic_junk@2x.png");

@@ -11,6 +11,7 @@
 #include "tests/support/TestEnv.h"
 #include "tools/junk/FastCleanItemModel.h"
 #include "tools/junk/FastCleanViewController.h"
+#include "widgets/AppAppearance.h"
 #include "widgets/ImageButton.h"
 #include "widgets/LoadingView.h"
 #include "widgets/SelectAllButton.h"
@@ -167,7 +168,8 @@ TEST_F(JunkCleanScreenTest, ResultsShowFiveRowsWithTheFirstThreeTickedAndTheirSu
     EXPECT_EQ(controller->totalSize(), headerSize());
     EXPECT_EQ(plainText(controller->totalSizeLabel),
               CommUti::convertVolSpace(quint64(headerSize())) + "垃圾被将被清理");
-    EXPECT_TRUE(controller->totalSizeLabel->text().contains("#4ebb47"));
+    EXPECT_TRUE(controller->totalSizeLabel->text().contains(
+        AppAppearance::color(AppAppearance::Tone::AccentText).name()));
     EXPECT_TRUE(controller->totalSizeLabel->text().contains("font-size:20px"));
     EXPECT_TRUE(controller->cleanBut->isEnabled());
 }
@@ -338,7 +340,9 @@ TEST_P(JunkCleanTrashTest, CleanRemovesTheSelectionAndEmptiesTheTrashOnlyWhenAll
         }
         EXPECT_EQ(bytes, expected);
         EXPECT_FALSE(controller->cleanProgressLabel->isVisible());
-        EXPECT_TRUE(controller->totalSizeLabel->text().contains("#6cc879"));
+        EXPECT_TRUE(controller->totalSizeLabel->text().contains(
+            AppAppearance::color(AppAppearance::Tone::AccentText).name()));
+        EXPECT_TRUE(controller->totalSizeLabel->text().contains("font-size:14px"));
         EXPECT_TRUE(controller->completedLabel->isVisible());
         EXPECT_TRUE(controller->backHomeButton->isEnabled());
         EXPECT_FALSE(controller->cleanBut->isEnabled());

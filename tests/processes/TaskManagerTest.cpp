@@ -13,6 +13,9 @@
 
 namespace {
 
+// The light look's green of text.
+const QColor kGreen(0x2E, 0x85, 0x29);
+
 platform::RunningApp app(const QString& name, qint64 pid, qint64 rss = 0)
 {
     platform::RunningApp a;
@@ -145,7 +148,7 @@ TEST_F(ProcessManager, LabelsShowLoadMemoryAndTemperature)
     EXPECT_NEAR(c->cpuHistory().values()[0], 60, 0.01);
     EXPECT_EQ(c->memoryHistory().size(), 2);
     EXPECT_TRUE(c->cpuLabel()->styleSheet().contains(QColor(208, 2, 27).name()));
-    EXPECT_TRUE(c->memoryLabel()->styleSheet().contains(QColor(78, 187, 71).name()));
+    EXPECT_TRUE(c->memoryLabel()->styleSheet().contains(kGreen.name()));
 
     c->setiTemperature(); // no drive here: 0
     EXPECT_EQ(c->temperatureLabel()->text(), "0°");
@@ -153,9 +156,9 @@ TEST_F(ProcessManager, LabelsShowLoadMemoryAndTemperature)
 
 TEST(ProcessManagerColour, GreenUpToFiftyRedAbove)
 {
-    EXPECT_EQ(TaskManagerViewController::percentColor(50.0f), QColor(78, 187, 71));
+    EXPECT_EQ(TaskManagerViewController::percentColor(50.0f), kGreen);
     EXPECT_EQ(TaskManagerViewController::percentColor(50.1f), QColor(208, 2, 27));
-    EXPECT_EQ(TaskManagerViewController::percentColor(0.0f), QColor(78, 187, 71));
+    EXPECT_EQ(TaskManagerViewController::percentColor(0.0f), kGreen);
 }
 
 } // namespace

@@ -35,7 +35,7 @@ APFSScanWindowController::APFSScanWindowController(QWidget* parent) : QDialog(pa
     m_link->setFlat(true);
     m_link->setCursor(Qt::PointingHandCursor);
     AppAppearance::setSheet(
-        m_link, QStringLiteral("QPushButton { color: {accent}; border: none; text-decoration: underline; }"));
+        m_link, QStringLiteral("QPushButton { color: {accent-text}; border: none; text-decoration: underline; }"));
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setFixedSize(86, 30);
     m_ok->setDefault(true);

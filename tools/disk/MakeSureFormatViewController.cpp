@@ -55,11 +55,11 @@ MakeSureFormatViewController::MakeSureFormatViewController(const QString& volume
     if (!m_typeLocked)
         m_type->setIcon(ImageLib::icon(QStringLiteral("ic_format_arrow")));
     m_type->setEnabled(!m_typeLocked);
-    // White text; grey (white level 0.5) when the type cannot be changed.
+    // White text; grey when the type cannot be changed, still readable on the slate.
     AppAppearance::setSheet(
-        m_type, QStringLiteral("QPushButton{background:#5B6573;border:none;border-radius:4px;color:%1;"
+        m_type, QStringLiteral("QPushButton{background:{slate};border:none;border-radius:4px;color:%1;"
                                "font-size:13px;text-align:left;padding:0 8px}")
-                    .arg(m_typeLocked ? QStringLiteral("#808080") : QStringLiteral("#FFFFFF")));
+                    .arg(m_typeLocked ? QStringLiteral("{on-slate-off}") : QStringLiteral("{on-accent}")));
     m_type->setText(diskType);
     connect(m_type, &QPushButton::clicked, this, &MakeSureFormatViewController::showTypeList);
     fields->addWidget(m_name, 1);

@@ -210,7 +210,7 @@ void SameFileDeleteViewController::buildProgressView(QWidget* parent)
     m_currentIcon->setFixedSize(120, 120);
     m_currentIcon->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_currentIcon, 0, Qt::AlignHCenter);
-    m_percentLabel = toneLabel(QString(), 28, "{accent}", m_progressView);
+    m_percentLabel = toneLabel(QString(), 28, "{accent-text}", m_progressView);
     m_percentLabel->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_percentLabel);
     m_progressBar = new QProgressBar(m_progressView);

@@ -45,7 +45,7 @@ QPushButton* plainButton(const QString& text, QWidget* parent)
     b->setFont(pixelFont(CommUti::getRegularFontName(), 13));
     AppAppearance::setSheet(b, QStringLiteral("QPushButton { color: {secondary}; background: {surface}; "
                                               "border: 1px solid {line}; border-radius: 15px; }"
-                                              "QPushButton:hover { border-color: {accent}; color: {accent}; }"
+                                              "QPushButton:hover { border-color: {accent}; color: {accent-text}; }"
                                               "QPushButton:pressed { background: {pressed}; }"));
     return b;
 }
@@ -81,13 +81,13 @@ bool anySelected(const QList<TCTreeNodePtr>& categories)
     return false;
 }
 
-QString sizeHeader(const QString& format, const QString& size, const QString& family, int pixelSize,
-                   const QColor& color)
+// A template for AppAppearance::setToneText: the size in green text.
+QString sizeHeader(const QString& format, const QString& size, const QString& family, int pixelSize)
 {
     const qsizetype at = format.indexOf(QLatin1String("%@"));
     const QString sizePart =
-        QStringLiteral("<span style=\"color:%1; font-family:'%2'; font-size:%3px;\">%4</span>")
-            .arg(color.name(), family.toHtmlEscaped())
+        QStringLiteral("<span style=\"color:{accent-text}; font-family:'%1'; font-size:%2px;\">%3</span>")
+            .arg(family.toHtmlEscaped())
             .arg(pixelSize)
             .arg(size.toHtmlEscaped());
     return QStringLiteral("%1%2%3").arg(format.left(at).toHtmlEscaped(), sizePart,
@@ -206,7 +206,7 @@ QWidget* FastCleanViewController::buildDetail()
     headers->addWidget(totalSizeLabel);
     completedLabel = new QLabel(QStringLiteral("清理完成"), detail);
     completedLabel->setFont(pixelFont(CommUti::getRegularFontName(), 13));
-    AppAppearance::setTextTone(completedLabel, AppAppearance::Tone::Accent);
+    AppAppearance::setTextTone(completedLabel, AppAppearance::Tone::AccentText);
     completedLabel->setAlignment(Qt::AlignCenter);
     QSizePolicy keepRoom = completedLabel->sizePolicy();
     keepRoom.setRetainSizeWhenHidden(true); // the rows below do not move when it shows
@@ -447,17 +447,19 @@ void FastCleanViewController::addDetailView()
 void FastCleanViewController::showHeaderBeforeCleaning()
 {
     totalSizeLabel->setFont(selectFileLabel->font());
-    totalSizeLabel->setText(
-        sizeHeader(QStringLiteral("%@垃圾被将被清理"), CommUti::convertVolSpace(quint64(m_totalSize)),
-                   normalLable->font().family(), 20, AppAppearance::color(AppAppearance::Tone::Accent)));
+    AppAppearance::setToneText(totalSizeLabel, sizeHeader(QStringLiteral("%@垃圾被将被清理"),
+                                                          CommUti::convertVolSpace(quint64(m_totalSize)),
+                                                          normalLable->font().family(), 20));
 }
 
 void FastCleanViewController::showHeaderAfterCleaning()
 {
     totalSizeLabel->setFont(selectFileLabel->font());
-    totalSizeLabel->setText(sizeHeader(QStringLiteral("已经从您的Mac中清理%@垃圾文件。"),
-                                       CommUti::convertVolSpace(quint64(qMax<qint64>(m_cleanTotalSize, 0))),
-                                       normalLable->font().family(), 14, QColor(108, 200, 121)));
+    AppAppearance::setToneText(
+        totalSizeLabel,
+        sizeHeader(QStringLiteral("已经从您的Mac中清理%@垃圾文件。"),
+                   CommUti::convertVolSpace(quint64(qMax<qint64>(m_cleanTotalSize, 0))),
+                   normalLable->font().family(), 14));
 }
 
 void FastCleanViewController::updateCleanButton()
@@ -575,7 +577,7 @@ void FastCleanViewController::beginCleanFile()
     backHomeButton->setEnabled(false);
     completedLabel->hide();
     totalSizeLabel->setFont(selectFileLabel->font());
-    totalSizeLabel->setText(QStringLiteral("清理垃圾文件，请稍候..."));
+    AppAppearance::setToneText(totalSizeLabel, QStringLiteral("清理垃圾文件，请稍候..."));
     int items = 0;
     for (const TCTreeNodePtr& c : std::as_const(m_allTypeArr))
         items += int(selectionOf(c).selected);

@@ -205,7 +205,7 @@ void ListFileViewController::buildListPage(QWidget* parent)
     bottom->addWidget(m_selectionLabel);
     m_freedLabel = new QLabel(m_listView);
     m_freedLabel->setObjectName(QStringLiteral("freedLabel"));
-    AppAppearance::setSheet(m_freedLabel, QStringLiteral("color: {accent};"));
+    AppAppearance::setSheet(m_freedLabel, QStringLiteral("color: {accent-text};"));
     m_freedLabel->hide();
     bottom->addSpacing(12);
     bottom->addWidget(m_freedLabel);

@@ -20,8 +20,6 @@ Treemap::Options mapOptions()
     return options;
 }
 
-const QColor kSelection(78, 187, 71);
-
 } // namespace
 
 TreemapView::TreemapView(FileTreeModel* model, RootNodeArr* tree, QWidget* parent)
@@ -142,29 +140,30 @@ const QList<Treemap::Cell>& TreemapView::cells()
 QColor TreemapView::colourOf(Treemap::FileKind kind)
 {
     using Treemap::FileKind;
+    using AppAppearance::Tone;
     switch (kind) {
-    case FileKind::Folder: // a header strip under dark text, in either look
-        return QColor(226, 230, 236);
+    case FileKind::Folder:
+        return AppAppearance::color(Tone::KindFolder);
     case FileKind::Image:
-        return QColor(86, 168, 222);
+        return AppAppearance::color(Tone::KindImage);
     case FileKind::Video:
-        return QColor(155, 107, 205);
+        return AppAppearance::color(Tone::KindVideo);
     case FileKind::Audio:
-        return QColor(232, 142, 74);
+        return AppAppearance::color(Tone::KindAudio);
     case FileKind::Archive:
-        return QColor(214, 92, 92);
+        return AppAppearance::color(Tone::KindArchive);
     case FileKind::Document:
-        return QColor(92, 184, 135);
+        return AppAppearance::color(Tone::KindDocument);
     case FileKind::Code:
-        return QColor(224, 196, 80);
+        return AppAppearance::color(Tone::KindCode);
     case FileKind::Program:
-        return QColor(112, 128, 144);
+        return AppAppearance::color(Tone::KindProgram);
     case FileKind::Merged:
-        return QColor(200, 200, 200);
+        return AppAppearance::color(Tone::KindMerged);
     case FileKind::Other:
         break;
     }
-    return QColor(150, 170, 190);
+    return AppAppearance::color(Tone::KindOther);
 }
 
 void TreemapView::paintEvent(QPaintEvent*)
@@ -179,11 +178,12 @@ void TreemapView::paintEvent(QPaintEvent*)
     painter.setFont(labelFont);
     const QFontMetrics metrics(labelFont);
     painter.setPen(QPen(surface, 1)); // the gaps between the cells
+    auto fillOf = [](const Treemap::Cell& cell) {
+        const QColor fill = colourOf(cell.kind);
+        return cell.kind == Treemap::FileKind::Folder ? fill.darker(100 + 6 * cell.depth) : fill;
+    };
     for (const Treemap::Cell& cell : all) {
-        QColor fill = colourOf(cell.kind);
-        if (cell.kind == Treemap::FileKind::Folder)
-            fill = fill.darker(100 + 6 * cell.depth);
-        painter.setBrush(fill);
+        painter.setBrush(fillOf(cell));
         painter.drawRect(cell.rect);
     }
     // Names where they fit: folders in their header strip, files in their middle.
@@ -192,7 +192,7 @@ void TreemapView::paintEvent(QPaintEvent*)
         if (!cell.node || cell.rect.width() < 40 || cell.rect.height() < 14)
             continue;
         const bool folder = cell.kind == Treemap::FileKind::Folder;
-        painter.setPen(folder ? QColor(80, 80, 80) : Qt::white);
+        painter.setPen(AppAppearance::textOn(fillOf(cell)));
         const QRectF textRect =
             folder ? QRectF(cell.rect.left() + 3, cell.rect.top() + 1, cell.rect.width() - 6, 13)
                    : cell.rect.adjusted(3, 0, -3, 0);
@@ -201,13 +201,13 @@ void TreemapView::paintEvent(QPaintEvent*)
             metrics.elidedText(cell.node->displayName(), Qt::ElideMiddle, int(textRect.width())));
     }
     if (m_hovered >= 0 && m_hovered < all.size()) {
-        painter.setPen(QPen(QColor(60, 60, 60), 1));
+        painter.setPen(QPen(AppAppearance::color(AppAppearance::Tone::Text), 1));
         painter.drawRect(all[m_hovered].rect.adjusted(0.5, 0.5, -0.5, -0.5));
     }
     if (selected) {
         for (const Treemap::Cell& cell : all) {
             if (cell.node == selected) {
-                painter.setPen(QPen(kSelection, 2));
+                painter.setPen(QPen(AppAppearance::color(AppAppearance::Tone::Accent), 2));
                 painter.drawRect(cell.rect.adjusted(1, 1, -1, -1));
                 break;
             }

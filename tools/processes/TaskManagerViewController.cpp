@@ -53,7 +53,7 @@ QLabel* addReading(QHBoxLayout* band, const QString& caption, const QString& obj
     box->addWidget(value);
     box->addWidget(title);
     if (history) {
-        auto* graph = new HistoryGraph(history, QColor(78, 187, 71));
+        auto* graph = new HistoryGraph(history, AppAppearance::Tone::GraphCpu);
         graph->setObjectName(objectName + QStringLiteral("Graph"));
         graph->setFixedSize(150, 30);
         box->addWidget(graph, 0, Qt::AlignHCenter);
@@ -161,14 +161,14 @@ QWidget* TaskManagerViewController::buildView(QWidget* parent)
 
 QColor TaskManagerViewController::percentColor(float percent)
 {
-    return AppAppearance::color(percent > 50.0f ? AppAppearance::Tone::Danger : AppAppearance::Tone::Accent);
+    return AppAppearance::color(percent > 50.0f ? AppAppearance::Tone::Danger : AppAppearance::Tone::AccentText);
 }
 
 void TaskManagerViewController::setPercent(QLabel* label, float percent)
 {
     label->setText(QString::asprintf("%.1f%%", double(percent)));
     AppAppearance::setSheet(label, percent > 50.0f ? QStringLiteral("color: {danger};")
-                                                   : QStringLiteral("color: {accent};"));
+                                                   : QStringLiteral("color: {accent-text};"));
 }
 
 void TaskManagerViewController::getAllProcess(bool onlyWhenCountChanged)

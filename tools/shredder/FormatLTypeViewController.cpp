@@ -26,7 +26,7 @@ FormatLTypeViewController::FormatLTypeViewController(QWidget* parent)
             row,
             QStringLiteral("QPushButton { color: {on-accent}; text-align: left; padding-left: 10px;"
                            " border: none; font-size: 13px; }"
-                           "QPushButton:hover { background: rgba(78,187,71,200); border-radius: 4px; }"));
+                           "QPushButton:hover { background: {accent-fill}; border-radius: 4px; }"));
         connect(row, &QPushButton::clicked, this, [this, row] { selectSortType(row->objectName().toInt()); });
         layout->addWidget(row);
         m_rows << row;

@@ -69,7 +69,7 @@ ShredProgressWindowController::ShredProgressWindowController(QWidget* parent)
         m_levelButton->setFlat(true);
         m_levelButton->setCursor(Qt::PointingHandCursor);
         AppAppearance::setSheet(m_levelButton,
-                                QStringLiteral("QPushButton { color: {accent}; border: none; }"));
+                                QStringLiteral("QPushButton { color: {accent-text}; border: none; }"));
         level->addWidget(m_levelButton);
         level->addStretch(1);
         texts->addLayout(level);
@@ -133,11 +133,11 @@ ShredProgressWindowController::ShredProgressWindowController(QWidget* parent)
     }
 
     m_successText = makeLabel(QStringLiteral("擦除完成，所选项目已被安全擦除。"), 15, "{text}", this);
-    m_successFreed = makeLabel(QString(), 12, "{accent}", this);
+    m_successFreed = makeLabel(QString(), 12, "{accent-text}", this);
     m_successBlowView = makeResultView(QStringLiteral("shred_done"), m_successText, m_successFreed);
     m_failedNodeLable = makeLabel(QString(), 15, "{text}", this);
     m_failedItems = makeLabel(QString(), 11, "{quiet}", this);
-    m_failFreed = makeLabel(QString(), 12, "{accent}", this);
+    m_failFreed = makeLabel(QString(), 12, "{accent-text}", this);
     m_failBlowView =
         makeResultView(QStringLiteral("shred_fail"), m_failedNodeLable, m_failFreed, m_failedItems);
 

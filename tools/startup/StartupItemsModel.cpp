@@ -69,7 +69,7 @@ QVariant StartupItemsModel::data(const QModelIndex& index, int role) const
         if (role == Qt::DisplayRole && r.managed)
             return QStringLiteral("移除");
         if (role == Qt::ForegroundRole)
-            return AppAppearance::color(AppAppearance::Tone::Accent);
+            return AppAppearance::color(AppAppearance::Tone::AccentText);
         if (role == Qt::TextAlignmentRole)
             return int(Qt::AlignCenter);
         break;

@@ -30,7 +30,7 @@
 namespace {
 
 const char* kSegmentButton =
-    "QPushButton { border: 1px solid {accent}; color: {accent}; background: {surface};"
+    "QPushButton { border: 1px solid {accent}; color: {accent-text}; background: {surface};"
     " padding: 4px 18px; }"
     " QPushButton:checked { background: {accent-fill}; color: {on-accent}; }"
     " QPushButton:disabled { border-color: {line}; color: {faint}; }"

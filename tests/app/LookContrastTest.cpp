@@ -1,6 +1,6 @@
-// The dark look keeps every text readable: each label and button title on each tool's first page
-// and on the tray panel, measured on the rendered window against what is painted behind it, both
-// when the program starts dark and when the desktop switches to dark while it runs.
+// Both looks keep every text readable: each label and button title on each tool's first page, on
+// the tray panel and in the dialogs, measured on the rendered window against what is painted
+// behind it, when the program starts in a look and when the desktop switches to it while it runs.
 
 #include "app/AppDelegate.h"
 #include "app/LeftViewCtl.h"
@@ -12,6 +12,9 @@
 #include "tests/support/FakePlatform.h"
 #include "tools/browser/APFSScanWindowController.h"
 #include "tools/browser/CloseBrowerWindowController.h"
+#include "tools/disk/FormatEndViewController.h"
+#include "tools/disk/FristAidViewController.h"
+#include "tools/disk/MakeSureFormatViewController.h"
 #include "tools/junk/FullDiskAccessViewController.h"
 #include "tools/largefiles/ProgressWindowController.h"
 #include "tools/shredder/NTFSWindowController.h"
@@ -88,6 +91,7 @@ struct Reading {
 };
 QList<Reading> readings(QWidget* root)
 {
+    constexpr int kEdge = 3;
     const QImage shot = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QList<Reading> out;
     for (QWidget* w : root->findChildren<QWidget*>()) {
@@ -95,10 +99,11 @@ QList<Reading> readings(QWidget* root)
         if (text.isEmpty() || !w->isVisibleTo(root))
             continue;
         const QRect visible = w->visibleRegion().boundingRect();
-        if (visible.width() < 4 || visible.height() < 4)
-            continue;
-        const QRect area = QRect(w->mapTo(root, visible.topLeft()), visible.size()).intersected(shot.rect());
-        if (area.isEmpty())
+        // Inside the edges: a rounded corner or a border would show what lies around the widget.
+        const QRect area = QRect(w->mapTo(root, visible.topLeft()), visible.size())
+                               .adjusted(kEdge, kEdge, -kEdge, -kEdge)
+                               .intersected(shot.rect());
+        if (area.width() < 4 || area.height() < 4)
             continue;
         out.append({QStringLiteral("%1 \"%2\"%3")
                         .arg(QLatin1String(w->metaObject()->className()), text.left(40),
@@ -108,22 +113,35 @@ QList<Reading> readings(QWidget* root)
     return out;
 }
 
-class DarkLook : public ::testing::TestWithParam<bool> {
+// The look the program shows, and whether the desktop switched to it while the program ran.
+struct Look {
+    const char* name;
+    bool dark;
+    bool switchedLive;
+};
+void PrintTo(const Look& look, std::ostream* out)
+{
+    *out << look.name;
+}
+
+class LookContrast : public ::testing::TestWithParam<Look> {
 protected:
     void SetUp() override
     {
         ViewMan::resetShared();
         fakes = fake::installPlatform();
-        const bool switchLive = GetParam();
-        fakes.system->style = switchLive ? QString() : QStringLiteral("Dark");
+        const Look look = GetParam();
+        const QString style = look.dark ? QStringLiteral("Dark") : QString();
+        const QString other = look.dark ? QString() : QStringLiteral("Dark");
+        fakes.system->style = look.switchedLive ? other : style;
         delegate = std::make_unique<AppDelegate>();
         delegate->awakeFromNib();
         delegate->applicationDidFinishLaunching();
-        if (switchLive) {
-            fakes.system->style = QStringLiteral("Dark");
+        if (look.switchedLive) {
+            fakes.system->style = style;
             delegate->darkModeChanged();
         }
-        ASSERT_TRUE(AppAppearance::isDark());
+        ASSERT_EQ(AppAppearance::isDark(), look.dark);
     }
     void TearDown() override
     {
@@ -137,7 +155,7 @@ protected:
 
 constexpr double kMinimumContrast = 3.0;
 
-TEST_P(DarkLook, EveryToolsTextStandsOutFromItsBackground)
+TEST_P(LookContrast, EveryToolsTextStandsOutFromItsBackground)
 {
     MainWindow* window = delegate->window();
     window->show();
@@ -154,7 +172,7 @@ TEST_P(DarkLook, EveryToolsTextStandsOutFromItsBackground)
     }
 }
 
-TEST_P(DarkLook, TheTrayPanelsTextStandsOutFromItsBackground)
+TEST_P(LookContrast, TheTrayPanelsTextStandsOutFromItsBackground)
 {
     delegate->statusBarView()->clicked();
     QApplication::processEvents();
@@ -164,7 +182,7 @@ TEST_P(DarkLook, TheTrayPanelsTextStandsOutFromItsBackground)
         EXPECT_GE(r.contrast, kMinimumContrast) << r.what.toStdString();
 }
 
-TEST_P(DarkLook, TheDialogsTextStandsOutFromItsBackground)
+TEST_P(LookContrast, TheDialogsTextStandsOutFromItsBackground)
 {
     const struct {
         const char* name;
@@ -206,6 +224,22 @@ TEST_P(DarkLook, TheDialogsTextStandsOutFromItsBackground)
          [] {
              return new ProgressWindowController;
          }},
+        {"format",
+         [] {
+             return new MakeSureFormatViewController(QStringLiteral("数据"), QStringLiteral("ExFAT"), nullptr);
+         }},
+        {"format, the type fixed",
+         [] {
+             return new MakeSureFormatViewController(QStringLiteral("数据"), QStringLiteral("APFS"), nullptr);
+         }},
+        {"first aid",
+         [] {
+             return new FristAidViewController(QStringLiteral("数据"), nullptr);
+         }},
+        {"format result",
+         [] {
+             return new FormatEndViewController(false, QStringLiteral("无法卸载"), nullptr);
+         }},
     };
     for (const auto& d : dialogs) {
         SCOPED_TRACE(d.name);
@@ -217,7 +251,7 @@ TEST_P(DarkLook, TheDialogsTextStandsOutFromItsBackground)
     }
 }
 
-TEST(DarkLookArtwork, AnIconMadeBeforeTheSwitchShowsItsDarkVariant)
+TEST(LookArtwork, AnIconMadeBeforeTheSwitchShowsItsDarkVariant)
 {
     // An icon made once (as lists keep their check boxes) draws the current look's artwork.
     const QIcon icon = ImageLib::icon(QStringLiteral("checkbox-unsel"));
@@ -229,10 +263,10 @@ TEST(DarkLookArtwork, AnIconMadeBeforeTheSwitchShowsItsDarkVariant)
     EXPECT_EQ(dark, ImageLib::pixmap(QStringLiteral("checkbox-unsel_dark"), {16, 16}).toImage());
 }
 
-INSTANTIATE_TEST_SUITE_P(StartedDarkOrSwitched, DarkLook, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("SwitchedWhileRunning")
-                                               : std::string("StartedDark");
-                         });
+INSTANTIATE_TEST_SUITE_P(Looks, LookContrast,
+                         ::testing::Values(Look{"StartedLight", false, false}, Look{"StartedDark", true, false},
+                                           Look{"SwitchedToDark", true, true},
+                                           Look{"SwitchedToLight", false, true}),
+                         [](const ::testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
 
 } // namespace
