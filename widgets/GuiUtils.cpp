@@ -3,6 +3,7 @@
 #include "widgets/AppAppearance.h"
 
 #include <QFile>
+#include <QGridLayout>
 #include <QLabel>
 #include <QWidget>
 
@@ -57,4 +58,34 @@ QString artworkButtonStyle(const QString& image, const QString& textColor, int p
     style += QStringLiteral("QPushButton:disabled{color:%1}")
                  .arg(onGreen ? QStringLiteral("{on-accent-off}") : QStringLiteral("{faint}"));
     return style;
+}
+
+void keepRoom(QWidget* line)
+{
+    QSizePolicy policy = line->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    line->setSizePolicy(policy);
+    if (auto* label = qobject_cast<QLabel*>(line)) {
+        // The height of a line of text as the label lays it out; an empty label is lower, and
+        // Chinese text, drawn by a fallback font, may be higher than the label's own font.
+        const QString text = label->text();
+        label->setText(QStringLiteral("已Ag"));
+        label->setMinimumHeight(label->sizeHint().height());
+        label->setText(text);
+    }
+}
+
+QWidget* onePlace(QWidget* parent, const QList<QWidget*>& lines)
+{
+    auto* place = new QWidget(parent);
+    auto* grid = new QGridLayout(place);
+    grid->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* line : lines) {
+        const bool hidden = line->isHidden();
+        line->setParent(place);
+        line->setVisible(!hidden);
+        keepRoom(line);
+        grid->addWidget(line, 0, 0);
+    }
+    return place;
 }

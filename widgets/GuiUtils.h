@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QList>
 #include <QString>
 
 class QLabel;
@@ -26,3 +27,10 @@ QLabel* toneLabel(const QString& text, int pixelSize, const QString& tone, QWidg
 // its title in textColor at pixelSize. Tones and artwork are named as AppAppearance::sheet takes
 // them: set it with AppAppearance::setSheet.
 QString artworkButtonStyle(const QString& image, const QString& textColor, int pixelSize);
+
+// A line that comes and goes beside content (a status, progress or result line) keeps its room
+// while hidden, and a label its line's height while empty, so the content stays where it is.
+void keepRoom(QWidget* line);
+// Lines that take turns in one place (a job's progress, then its result): laid over each other in
+// one cell as high as the highest, its room kept whichever shows or none.
+QWidget* onePlace(QWidget* parent, const QList<QWidget*>& lines);

@@ -167,6 +167,7 @@ QWidget* InternetViewController::buildResults()
     auto* right = new QVBoxLayout;
     m_nameLabel = label(QString(), 16, AppAppearance::Tone::Text, page);
     m_nameLabel->setObjectName(QStringLiteral("nameLabel"));
+    keepRoom(m_nameLabel); // empty while no browser is chosen
     right->addWidget(m_nameLabel);
     m_categoryModel = new BrowserTableModel(BrowserTableModel::Categories, this);
     m_categoryTable = table(m_categoryModel, page);

@@ -211,9 +211,11 @@ void SameFileDeleteViewController::buildProgressView(QWidget* parent)
     m_currentIcon->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_currentIcon, 0, Qt::AlignHCenter);
     m_percentLabel = toneLabel(QString(), 28, "{accent-text}", m_progressView);
+    m_percentLabel->setObjectName(QStringLiteral("percentLabel"));
     m_percentLabel->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_percentLabel);
     m_progressBar = new QProgressBar(m_progressView);
+    m_progressBar->setObjectName(QStringLiteral("progressBar"));
     m_progressBar->setRange(0, 100);
     m_progressBar->setTextVisible(false);
     m_progressBar->setFixedHeight(8);
@@ -303,6 +305,7 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
     m_summary->setObjectName(QStringLiteral("summary"));
     m_summary->setAlignment(Qt::AlignCenter);
     m_summary->setTextFormat(Qt::RichText);
+    keepRoom(m_summary); // empty until the search ends
     layout->addWidget(m_summary);
 
     // Which copy each group keeps, and what the ticks would free.
@@ -330,6 +333,7 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
 
     auto* bottom = new QHBoxLayout;
     m_loadingIcon = new QLabel(m_detailView);
+    m_loadingIcon->setObjectName(QStringLiteral("loadingIcon"));
     m_loadingIcon->setFixedSize(16, 16);
     m_loadingIcon->hide();
     bottom->addWidget(m_loadingIcon);

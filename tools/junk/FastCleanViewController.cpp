@@ -208,19 +208,15 @@ QWidget* FastCleanViewController::buildDetail()
     completedLabel->setFont(pixelFont(CommUti::getRegularFontName(), 13));
     AppAppearance::setTextTone(completedLabel, AppAppearance::Tone::AccentText);
     completedLabel->setAlignment(Qt::AlignCenter);
-    QSizePolicy keepRoom = completedLabel->sizePolicy();
-    keepRoom.setRetainSizeWhenHidden(true); // the rows below do not move when it shows
-    completedLabel->setSizePolicy(keepRoom);
     completedLabel->hide();
-    headers->addWidget(completedLabel);
-    // In the completed line's place while the clean runs.
+    // In the completed line's place while the clean runs; the rows below stay where they are.
     cleanProgressLabel = new QLabel(detail);
     cleanProgressLabel->setObjectName(QStringLiteral("cleanProgressLabel"));
     cleanProgressLabel->setFont(completedLabel->font());
     AppAppearance::setTextTone(cleanProgressLabel, AppAppearance::Tone::Text);
     cleanProgressLabel->setAlignment(Qt::AlignCenter);
     cleanProgressLabel->hide();
-    headers->addWidget(cleanProgressLabel);
+    headers->addWidget(onePlace(detail, {completedLabel, cleanProgressLabel}));
     top->addLayout(headers, 1);
     top->addSpacing(backHomeButton->sizeHint().width()); // balances the back button: the header stays centred
     v->addLayout(top);

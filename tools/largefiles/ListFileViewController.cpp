@@ -12,6 +12,7 @@
 #include "widgets/AppAppearance.h"
 #include "widgets/AppButtons.h"
 #include "widgets/DropArea.h"
+#include "widgets/GuiUtils.h"
 #include "widgets/ImageLib.h"
 #include "widgets/ListKeys.h"
 #include "widgets/ListTable.h"
@@ -103,26 +104,9 @@ void ListFileViewController::buildListPage(QWidget* parent)
     layout->setContentsMargins(16, 10, 16, 12);
     layout->setSpacing(8);
 
-    // Top: back, and the progress area while scanning.
-    auto* top = new QHBoxLayout;
-    m_backButton = AppButtons::back(m_listView);
-    top->addWidget(m_backButton);
-    auto* title = new QLabel(QStringLiteral("大文件清理"), m_listView);
-    title->setFont(pixelFont(title->font(), 15));
-    AppAppearance::setSheet(title, QStringLiteral("color: {secondary};"));
-    top->addWidget(title);
-    top->addStretch(1);
-    m_measureSwitch = new SizeMeasureSwitch(QStringLiteral("LargeFiles/SizeMeasure"), m_listView);
-    m_rootNodeArr.setMeasure(m_measureSwitch->measure());
-    connect(m_measureSwitch, &SizeMeasureSwitch::measureChanged, m_model, &FileTreeModel::setMeasure);
-    top->addWidget(m_measureSwitch);
-    top->addSpacing(8);
-    m_viewSwitch = new QPushButton(QStringLiteral("分布图"), m_listView);
-    m_viewSwitch->setObjectName(QStringLiteral("viewSwitch"));
-    m_viewSwitch->setCheckable(true);
-    m_viewSwitch->setToolTip(QStringLiteral("在列表和大小分布图之间切换"));
-    top->addWidget(m_viewSwitch);
+    // The scan's progress: the bar, the percentage, pause and stop.
     m_progressArea = new QWidget(m_listView);
+    m_progressArea->setObjectName(QStringLiteral("progressArea"));
     auto* progress = new QHBoxLayout(m_progressArea);
     progress->setContentsMargins(0, 0, 0, 0);
     m_progressBar = new QProgressBar(m_progressArea);
@@ -146,7 +130,30 @@ void ListFileViewController::buildListPage(QWidget* parent)
     progress->addWidget(m_progressLabel);
     progress->addWidget(m_pauseButton);
     progress->addWidget(m_stopButton);
+
+    // Top: back, and the progress area while scanning.
+    auto* top = new QHBoxLayout;
+    m_backButton = AppButtons::back(m_listView);
+    top->addWidget(m_backButton);
+    auto* title = new QLabel(QStringLiteral("大文件清理"), m_listView);
+    title->setFont(pixelFont(title->font(), 15));
+    AppAppearance::setSheet(title, QStringLiteral("color: {secondary};"));
+    top->addWidget(title);
+    // After the title while scanning; its room stays when the scan ends, so nothing moves.
+    top->addSpacing(16);
     top->addWidget(m_progressArea);
+    keepRoom(m_progressArea);
+    top->addStretch(1);
+    m_measureSwitch = new SizeMeasureSwitch(QStringLiteral("LargeFiles/SizeMeasure"), m_listView);
+    m_rootNodeArr.setMeasure(m_measureSwitch->measure());
+    connect(m_measureSwitch, &SizeMeasureSwitch::measureChanged, m_model, &FileTreeModel::setMeasure);
+    top->addWidget(m_measureSwitch);
+    top->addSpacing(8);
+    m_viewSwitch = new QPushButton(QStringLiteral("分布图"), m_listView);
+    m_viewSwitch->setObjectName(QStringLiteral("viewSwitch"));
+    m_viewSwitch->setCheckable(true);
+    m_viewSwitch->setToolTip(QStringLiteral("在列表和大小分布图之间切换"));
+    top->addWidget(m_viewSwitch);
     layout->addLayout(top);
 
     // The outline.

@@ -99,6 +99,7 @@ ShredProgressWindowController::ShredProgressWindowController(QWidget* parent)
                                       m_progressBlowView);
         m_cancelNodeLabel->hide();
         m_progress = new QProgressBar(m_progressBlowView);
+        m_progress->setObjectName(QStringLiteral("progressBar"));
         m_progress->setRange(0, 100);
         m_progress->setTextVisible(false);
         m_progress->setFixedHeight(8);
@@ -112,15 +113,14 @@ ShredProgressWindowController::ShredProgressWindowController(QWidget* parent)
         m_passLabel = makeLabel(QString(), 11, "{secondary}", m_progressBlowView);
         m_passLabel->setObjectName(QStringLiteral("passLabel"));
         m_passLabel->setWordWrap(false);
-        // Keeps its line while empty, so nothing moves when the first pass is reported.
-        QSizePolicy keep = m_passLabel->sizePolicy();
-        keep.setRetainSizeWhenHidden(true);
-        m_passLabel->setSizePolicy(keep);
         m_passLabel->hide();
+        // The bar stays where it is while lines come and go around it.
+        keepRoom(m_pathLabel);
+        keepRoom(m_passLabel);
         m_stop = ShredWidgets::secondaryButton(QStringLiteral("停止"), m_progressBlowView);
+        m_stop->setObjectName(QStringLiteral("stopButton"));
         v->addStretch(1);
-        v->addWidget(m_shredNodeLabel);
-        v->addWidget(m_cancelNodeLabel);
+        v->addWidget(onePlace(m_progressBlowView, {m_shredNodeLabel, m_cancelNodeLabel}));
         v->addSpacing(10);
         v->addWidget(m_progress);
         v->addWidget(m_pathLabel);
