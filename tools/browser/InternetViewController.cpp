@@ -37,7 +37,7 @@ QTableView* table(BrowserTableModel* model, QWidget* parent)
 {
     auto* t = new QTableView(parent);
     t->setModel(model);
-    setUpListTable(t, 40);
+    setUpListTable(t, 40, 0); // the tick column comes first in both tables
     t->setIconSize(QSize(24, 24));
     t->setWordWrap(false);
     QHeaderView* header = t->horizontalHeader();
