@@ -261,7 +261,7 @@ run_tour() { # SUFFIX
 
     # Startup items: the fixture's autostart folder.
     tool 7; sleep 1; shot "startup$s"
-    click 807 235; click 840 559 1; shot "startup-confirm$s"; key Escape
+    click 807 235; click 840 559 1; shot "startup-removed$s" # removal asks nothing first
 
     # Disk manager and quick actions: looked at only.
     tool 8; sleep 2; shot "disk$s"
