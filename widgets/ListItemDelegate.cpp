@@ -1,5 +1,10 @@
 #include "widgets/ListItemDelegate.h"
 
+#include "widgets/SelectAllButton.h"
+
+#include <QApplication>
+#include <QPainter>
+
 void ListItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
@@ -15,4 +20,24 @@ void ListItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
     shown.addPixmap(pm, QIcon::Normal);
     shown.addPixmap(pm, QIcon::Selected);
     option->icon = shown;
+}
+
+void ListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (index.column() != m_checkColumn) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QIcon box = opt.icon;
+    opt.icon = QIcon();
+    opt.text.clear();
+    opt.features &= ~(QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget); // the row's background
+    if (box.isNull())
+        return;
+    box.paint(painter, QStyle::alignedRect(opt.direction, Qt::AlignCenter, SelectAllButton::kSize, option.rect));
 }

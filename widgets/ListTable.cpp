@@ -4,6 +4,10 @@
 #include "widgets/AppAppearance.h"
 #include "widgets/ListItemDelegate.h"
 #include "widgets/ListKeys.h"
+#include "widgets/SelectAllButton.h"
+
+#include <QEvent>
+#include <QHeaderView>
 
 #include <QTableView>
 #include <QTreeView>
@@ -23,8 +27,52 @@ const char* kListStyle =
     " background: palette(base); alternate-background-color: palette(alternate-base); }"
     "QAbstractItemView:focus { border: 1px solid {focus}; }"
     "QAbstractItemView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"
+    // A header is an item view too: without a frame of its own it lies flush inside the list's.
+    "QHeaderView { border: none; }"
     "QHeaderView::section { background: palette(base); border: none;"
     " border-bottom: 1px solid palette(midlight); color: palette(text); padding: 4px; }";
+
+// Moves the select-all box whenever its header's layout changes.
+class SelectAllPlacer : public QObject {
+public:
+    SelectAllPlacer(SelectAllButton* box, QAbstractItemView* view, QHeaderView* header, int column)
+        : QObject(box), m_box(box), m_view(view), m_header(header), m_column(column)
+    {
+        connect(header, &QHeaderView::sectionResized, this, &SelectAllPlacer::place);
+        connect(header, &QHeaderView::sectionMoved, this, &SelectAllPlacer::place);
+        connect(header, &QHeaderView::geometriesChanged, this, &SelectAllPlacer::place);
+        header->viewport()->installEventFilter(this);
+        place();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            place();
+        return QObject::eventFilter(watched, event);
+    }
+
+    void place()
+    {
+        int left = m_header->sectionViewportPosition(m_column);
+        int width = m_header->sectionSize(m_column);
+        // An outline's top-level rows start after the root's indentation in its tree column.
+        if (auto* tree = qobject_cast<QTreeView*>(m_view)) {
+            const int treeColumn = tree->treePosition() >= 0 ? tree->treePosition() : m_header->logicalIndex(0);
+            if (tree->rootIsDecorated() && m_column == treeColumn) {
+                left += tree->indentation();
+                width -= tree->indentation();
+            }
+        }
+        m_box->move(left + (width - m_box->width()) / 2, (m_header->viewport()->height() - m_box->height()) / 2);
+    }
+
+private:
+    SelectAllButton* m_box;
+    QAbstractItemView* m_view;
+    QHeaderView* m_header;
+    int m_column;
+};
 
 } // namespace
 
@@ -41,7 +89,7 @@ ListKeys* setUpListView(QAbstractItemView* view, int checkColumn, QAbstractButto
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setFocusPolicy(Qt::StrongFocus);
     view->setAlternatingRowColors(true);
-    view->setItemDelegate(new ListItemDelegate(view));
+    view->setItemDelegate(new ListItemDelegate(view, checkColumn));
     AppAppearance::setSheet(view, QString::fromLatin1(kListStyle));
     return new ListKeys(view, checkColumn, removeButton);
 }
@@ -60,4 +108,18 @@ ListKeys* setUpListTable(QTableView* table, int rowHeight, int checkColumn, QAbs
     header->setFont(pixels(12));
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return keys;
+}
+
+void placeSelectAll(SelectAllButton* box, QAbstractItemView* view, int checkColumn)
+{
+    QHeaderView* header = nullptr;
+    if (auto* tree = qobject_cast<QTreeView*>(view))
+        header = tree->header();
+    else if (auto* table = qobject_cast<QTableView*>(view))
+        header = table->horizontalHeader();
+    if (!header)
+        return;
+    box->setParent(header->viewport());
+    box->show();
+    new SelectAllPlacer(box, view, header, checkColumn);
 }

@@ -8,6 +8,8 @@
 // sections or placing anything on the header: a table gets a header of its own.
 
 class QAbstractButton;
+class QHeaderView;
+class SelectAllButton;
 class QAbstractItemView;
 class QTableView;
 class ListKeys;
@@ -20,3 +22,8 @@ ListKeys* setUpListView(QAbstractItemView* view, int checkColumn = -1,
 // A table: the shared look with its header and row height.
 ListKeys* setUpListTable(QTableView* table, int rowHeight, int checkColumn = -1,
                          QAbstractButton* removeButton = nullptr);
+
+// Puts a list's select-all box on its header, right above the rows' boxes of checkColumn (drawn
+// centred in their cells, after an outline's indentation), and keeps it there as the columns
+// move or resize.
+void placeSelectAll(SelectAllButton* box, QAbstractItemView* view, int checkColumn);

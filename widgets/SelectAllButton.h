@@ -17,7 +17,10 @@ public:
     void setUnusable(bool unusable);
     QString imageName() const;
 
-    QSize sizeHint() const override { return {16, 16}; }
+    // Also the size at which the lists draw their rows' boxes.
+    static constexpr QSize kSize{16, 16};
+
+    QSize sizeHint() const override { return kSize; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

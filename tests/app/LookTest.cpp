@@ -12,10 +12,12 @@
 #include "widgets/ListKeys.h"
 #include "widgets/ListTable.h"
 #include "widgets/MarkSureDeleteWC.h"
+#include "widgets/SelectAllButton.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -143,6 +145,62 @@ TEST_F(LookTest, ASelectedRowShowsItsCheckBoxAsItIs)
     EXPECT_EQ(
         option.icon.pixmap(QSize(16, 16), 1.0, QIcon::Selected).toImage().convertToFormat(normal.format()),
         normal);
+}
+
+// The left and right edges of the ticked box's green inside a band of rows of a picture.
+std::pair<int, int> greenSpan(const QImage& image, int top, int bottom)
+{
+    int left = image.width(), right = -1;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.green() > 120 && c.green() > c.red() + 40 && c.green() > c.blue() + 40) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return {left, right};
+}
+
+TEST_F(LookTest, TheSelectAllBoxSitsRightAboveTheRowsBoxes)
+{
+    // A table and an outline whose tree column is the check column, as the tools lay them out.
+    auto build = [](QAbstractItemView* view, QStandardItemModel* model, int column) {
+        model->setHorizontalHeaderLabels({QString(), QStringLiteral("名称")});
+        auto* check = new QStandardItem;
+        check->setData(ImageLib::icon(QStringLiteral("checkbox-checked")), Qt::DecorationRole);
+        model->appendRow({check, new QStandardItem(QStringLiteral("a.txt"))});
+        view->setModel(model);
+        auto* box = new SelectAllButton;
+        box->setState(TriStateSelection::State::All);
+        if (auto* table = qobject_cast<QTableView*>(view)) {
+            setUpListTable(table, 30, column);
+            table->horizontalHeader()->resizeSection(column, 40);
+        } else {
+            setUpListView(view, column);
+            static_cast<QTreeView*>(view)->header()->resizeSection(column, 64);
+        }
+        placeSelectAll(box, view, column);
+        view->resize(300, 120);
+        view->show();
+        QCoreApplication::processEvents();
+        return box;
+    };
+    QStandardItemModel tableModel, treeModel;
+    QTableView table;
+    QTreeView tree;
+    const std::pair<QAbstractItemView*, QStandardItemModel*> views[] = {{&table, &tableModel}, {&tree, &treeModel}};
+    for (auto [view, model] : views) {
+        SelectAllButton* box = build(view, model, 0);
+        const QImage shot = view->grab().toImage();
+        const QRect row = view->visualRect(model->index(0, 0)).translated(view->viewport()->pos());
+        const QPoint boxAt = box->mapTo(view, QPoint(0, 0));
+        const auto header = greenSpan(shot, boxAt.y(), boxAt.y() + box->height());
+        const auto rows = greenSpan(shot, row.top(), row.bottom());
+        ASSERT_GE(rows.second, 0) << view->metaObject()->className();
+        EXPECT_EQ(header, rows) << view->metaObject()->className();
+    }
 }
 
 TEST_F(LookTest, HeaderTitlesSitWhereTheirValuesDo)

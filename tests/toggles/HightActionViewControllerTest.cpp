@@ -4,6 +4,8 @@
 
 #include "tools/toggles/HightActionViewController.h"
 
+#include "app/LeftViewCtl.h"
+#include "app/MainWindow.h"
 #include "app/ModuleTable.h"
 #include "common/StringMessage.h"
 #include "tests/support/FakePlatform.h"
@@ -16,6 +18,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -106,6 +110,24 @@ TEST_F(QuickActionsScreen, ShowsTheSystemStatesAtLoad)
     EXPECT_EQ(iconOf(9), "ic_bluetooth");
     EXPECT_EQ(m_switches->reads, (QStringList{"desktopIconsHidden", "dockHidden", "bluetoothPowerState",
                                               "hiddenFilesShown", "doNotDisturb"}));
+}
+
+TEST_F(QuickActionsScreen, EveryCardsTextsFitOnOneLineInTheWindow)
+{
+    QWidget* view = open().getView();
+    // The tool's area of the main window, which has one size.
+    const int area = MainWindow::kWidth - LeftViewCtl::kWidth;
+    EXPECT_LE(view->layout()->minimumSize().width(), area);
+    view->resize(area, MainWindow::kHeight);
+    view->show();
+    QCoreApplication::processEvents();
+    const auto labels = view->findChildren<QLabel*>();
+    for (QLabel* label : labels) {
+        if (label->objectName() != QLatin1String("switchDetail") && label->objectName() != QLatin1String("switchTitle"))
+            continue;
+        EXPECT_FALSE(label->wordWrap()) << qPrintable(label->text());
+        EXPECT_GE(label->width(), label->sizeHint().width()) << qPrintable(label->text());
+    }
 }
 
 struct ClickCase {

@@ -7,11 +7,11 @@
 #include "tools/browser/BrowserCatalogue.h"
 #include "tools/browser/BrowserTableModel.h"
 #include "widgets/AppAppearance.h"
+#include "widgets/AppButtons.h"
 #include "widgets/GuiUtils.h"
-#include "widgets/ImageButton.h"
-#include "widgets/ImageView.h"
 #include "widgets/ListTable.h"
 #include "widgets/LoadingView.h"
+#include "widgets/StartPage.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -33,27 +33,11 @@ QLabel* label(const QString& text, int px, AppAppearance::Tone tone, QWidget* pa
     return l;
 }
 
-QPushButton* greenButton(const QString& text, QSize size, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setFixedSize(size);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFont(pixelFont(CommUti::getRegularFontName(), size.height() >= 40 ? 18 : 15));
-    AppAppearance::setSheet(
-        b, QStringLiteral("QPushButton { color: {on-accent}; background: {accent-fill}; border: none; "
-                          "border-radius: %1px; }"
-                          "QPushButton:hover { background: {accent-hover}; }"
-                          "QPushButton:pressed { background: {accent-pressed}; }"
-                          "QPushButton:disabled { background: {accent-off}; color: {on-accent-off}; }")
-               .arg(size.height() / 2));
-    return b;
-}
-
 QTableView* table(BrowserTableModel* model, QWidget* parent)
 {
     auto* t = new QTableView(parent);
     t->setModel(model);
-    setUpListTable(t, 40);
+    setUpListTable(t, 40, 0); // the tick column comes first in both tables
     t->setIconSize(QSize(24, 24));
     t->setWordWrap(false);
     QHeaderView* header = t->horizontalHeader();
@@ -100,26 +84,12 @@ QWidget* InternetViewController::buildView(QWidget* parent)
 
 QWidget* InternetViewController::buildStart()
 {
-    auto* home = new QWidget;
-    auto* v = new QVBoxLayout(home);
-    v->setContentsMargins(40, 0, 40, 0);
-    v->addStretch(3);
-    auto* icon = new ImageView(QStringLiteral("internet"), home);
-    icon->setFixedSize(128, 128);
-    v->addWidget(icon, 0, Qt::AlignHCenter);
-    v->addSpacing(20);
-    v->addWidget(label(QStringLiteral("浏览器清理"), 24, AppAppearance::Tone::Text, home), 0,
-                 Qt::AlignHCenter);
-    v->addSpacing(8);
-    v->addWidget(label(QStringLiteral("清理浏览历史、下载历史、Cookies、缓存和已储存的密码，保护您的隐私。"),
-                       13, AppAppearance::Tone::Quiet, home),
-                 0, Qt::AlignHCenter);
-    v->addSpacing(36);
-    m_scanButton = greenButton(QStringLiteral("扫描"), QSize(160, 44), home);
+    auto* home = new StartPage({QStringLiteral("浏览器清理"),
+                                QStringLiteral("清理浏览历史、下载历史、Cookies、缓存和已储存的密码，保护您的隐私。"),
+                                QStringLiteral("internet"), QString(), QStringLiteral("扫描")});
+    m_scanButton = home->primaryButton();
     m_scanButton->setObjectName(QStringLiteral("scanButton"));
     connect(m_scanButton, &QPushButton::clicked, this, &InternetViewController::checkOpenBrower);
-    v->addWidget(m_scanButton, 0, Qt::AlignHCenter);
-    v->addStretch(4);
     return home;
 }
 
@@ -146,9 +116,7 @@ QWidget* InternetViewController::buildResults()
     v->setSpacing(12);
 
     auto* top = new QHBoxLayout;
-    auto* back = new ImageButton(QStringLiteral("btn_detail_back"), QSize(28, 28), page);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setToolTip(QStringLiteral("返回"));
+    QPushButton* back = AppButtons::back(page);
     connect(back, &QAbstractButton::clicked, this, &InternetViewController::backHomeButtonAction);
     top->addWidget(back);
     top->addSpacing(8);
@@ -179,7 +147,7 @@ QWidget* InternetViewController::buildResults()
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    m_cleanButton = greenButton(QStringLiteral("清理"), QSize(120, 36), page);
+    m_cleanButton = AppButtons::primary(QStringLiteral("清理"), page);
     m_cleanButton->setObjectName(QStringLiteral("cleanButton"));
     connect(m_cleanButton, &QPushButton::clicked, this, &InternetViewController::cleanButtonAction);
     bottom->addWidget(m_cleanButton);

@@ -7,7 +7,6 @@
 
 #include <QFileInfo>
 #include <QLocale>
-#include <QPainter>
 #include <QPixmap>
 
 const char* DuplicateOutlineModel::columnIdentifier(int column)
@@ -190,13 +189,7 @@ QVariant DuplicateOutlineModel::data(const QModelIndex& index, int role) const
                                   : d->selectNum == 2 ? "checkbox-halfchecked"
                                   : d->selectNum == 1 ? "checkbox-checked"
                                                       : "checkbox-unsel";
-            // The 16-point box centred in the row's 30-point icon square.
-            QPixmap square(30, 30);
-            square.fill(Qt::transparent);
-            QPainter painter(&square);
-            painter.drawPixmap(7, 7, ImageLib::pixmap(image, {16, 16}));
-            painter.end();
-            return square;
+            return ImageLib::pixmap(image, {16, 16}); // the list's delegate centres it in the cell
         }
         if (column == NameColumn)
             return iconFor(*d);

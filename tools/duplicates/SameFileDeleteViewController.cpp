@@ -298,7 +298,7 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
     header->resizeSection(DuplicateOutlineModel::ModifyDate, 150);
     m_selectAll = new SelectAllButton(header->viewport());
     m_selectAll->setObjectName(QStringLiteral("selectAll"));
-    m_selectAll->move(24, 4);
+    placeSelectAll(m_selectAll, m_outline, DuplicateOutlineModel::Checkbox);
     layout->addWidget(m_outline, 1);
 
     m_summary = toneLabel(QString(), 13, "{secondary}", m_detailView);

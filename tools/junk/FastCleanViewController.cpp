@@ -271,7 +271,8 @@ QWidget* FastCleanViewController::buildSubDetail()
     header->setFixedHeight(30);
     AppAppearance::setSheet(header, QStringLiteral("background: {panel};"));
     auto* h = new QHBoxLayout(header);
-    h->setContentsMargins(12, 0, 4, 0);
+    // The box sits over the rows' boxes: centred in the 40-px check column, inside the list's frame.
+    h->setContentsMargins(1 + (40 - SelectAllButton::kSize.width()) / 2, 0, 4, 0);
     selectAllButton = new SelectAllButton(header);
     selectAllButton->setState(TriStateSelection::State::All);
     connect(selectAllButton, &QAbstractButton::clicked, this,

@@ -179,7 +179,7 @@ void ListFileViewController::buildListPage(QWidget* parent)
     header->resizeSection(FileTreeModel::Pareview, 34);
     m_selectAll = new SelectAllButton(header);
     m_selectAll->setObjectName(QStringLiteral("selectAllButton"));
-    m_selectAll->move(7, 5);
+    placeSelectAll(m_selectAll, m_outline, FileTreeModel::CheckBox);
 
     // The size map: the same tree as rectangles, switchable with the outline.
     m_mapPage = new QWidget(m_listView);

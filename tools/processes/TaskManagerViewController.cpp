@@ -132,7 +132,7 @@ QWidget* TaskManagerViewController::buildView(QWidget* parent)
     // The select-all box sits on the check-box column's header.
     m_selectAll = new SelectAllButton(header);
     m_selectAll->setObjectName(QStringLiteral("selectAllButton"));
-    m_selectAll->move(6, 6);
+    placeSelectAll(m_selectAll, m_table, TaskManagerModel::ChcekBox);
     connect(m_selectAll, &QAbstractButton::clicked, this, &TaskManagerViewController::setAllSelectOrNoSelect);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == TaskManagerModel::ChcekBox)

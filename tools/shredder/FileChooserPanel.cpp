@@ -88,7 +88,13 @@ FileChooserPanel::FileChooserPanel(QWidget* parent, const QString& startFolder)
     }
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->header()->resizeSection(0, 300);
+    // Every column whole in the panel's width: the name takes what the others leave.
+    QHeaderView* header = m_view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->resizeSection(1, 80);
+    header->resizeSection(2, 70);
+    header->setSectionResizeMode(3, QHeaderView::ResizeToContents);
 
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
     m_add->setDefault(true);

@@ -137,8 +137,7 @@ void FileShareController::buildListPage()
     header->setFixedHeight(28);
     m_selectAll = new ShredSelectAllButton(header);
     m_selectAll->setObjectName(QStringLiteral("selectAllButton"));
-    connect(header, &QHeaderView::sectionResized, this, &FileShareController::placeSelectAllButton);
-    connect(header, &QHeaderView::geometriesChanged, this, &FileShareController::placeSelectAllButton);
+    placeSelectAll(m_selectAll, m_table, FileShareListModel::CheckBox);
     v->addWidget(m_table, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -172,17 +171,6 @@ void FileShareController::buildListPage()
     connect(m_listDrop, &DropArea::pathsDropped, this, &FileShareController::addPathArr);
     connect(m_erase, &QPushButton::clicked, this, &FileShareController::eraseAction);
     m_view->addWidget(m_listPage);
-}
-
-void FileShareController::placeSelectAllButton()
-{
-    QHeaderView* header = m_table->horizontalHeader();
-    const int x = header->sectionViewportPosition(FileShareListModel::CheckBox);
-    const int w = header->sectionSize(FileShareListModel::CheckBox);
-    // Over the rows' check boxes, which sit at the cell's left margin.
-    const int margin = m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1;
-    m_selectAll->move(x + qMin(margin, w - m_selectAll->width()),
-                      (header->height() - m_selectAll->height()) / 2);
 }
 
 void FileShareController::openChooser()
@@ -230,7 +218,6 @@ void FileShareController::reloadList()
 {
     m_model->setRecords(m_valueArr);
     m_countLabel->setText(QStringLiteral("共 %1 项").arg(m_valueArr.size()));
-    placeSelectAllButton();
 }
 
 int FileShareController::returnSelectAllState() const

@@ -89,7 +89,6 @@ private:
     void buildStartPage();
     void buildListPage();
     void reloadList();
-    void placeSelectAllButton();
     void showEndShred();
     // Measures the checked records off the UI thread for the shred window's summary.
     void measureCheckedRecords();

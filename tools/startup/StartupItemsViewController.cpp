@@ -77,8 +77,7 @@ QWidget* StartupItemsViewController::buildView(QWidget* parent)
     header->resizeSection(StartupItemsModel::Remove, 80);
     m_selectAll = new SelectAllButton(header);
     m_selectAll->setObjectName(QStringLiteral("selectAllButton"));
-    connect(header, &QHeaderView::sectionResized, this, &StartupItemsViewController::placeSelectAllButton);
-    connect(header, &QHeaderView::geometriesChanged, this, &StartupItemsViewController::placeSelectAllButton);
+    placeSelectAll(m_selectAll, m_table, StartupItemsModel::Hide);
     connect(m_selectAll, &QAbstractButton::clicked, this,
             &StartupItemsViewController::setAllSelectOrNoSelect);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
@@ -103,15 +102,6 @@ QWidget* StartupItemsViewController::buildView(QWidget* parent)
     bottom->addWidget(m_removeButton);
     layout->addLayout(bottom);
     return view;
-}
-
-void StartupItemsViewController::placeSelectAllButton()
-{
-    QHeaderView* header = m_table->horizontalHeader();
-    const int x = header->sectionViewportPosition(StartupItemsModel::Hide);
-    // Over the rows' tick boxes, which sit at the cell's left margin.
-    const int margin = m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1;
-    m_selectAll->move(x + margin, (header->height() - m_selectAll->height()) / 2);
 }
 
 void StartupItemsViewController::getAllItmes()
@@ -157,7 +147,6 @@ void StartupItemsViewController::showItems(QList<ASLoginStartItemPtr> rows)
     m_tickedPaths.clear();
     m_allItems = std::move(rows);
     m_model->setRows(m_allItems);
-    placeSelectAllButton();
     m_isScan = false;
     changeSelectAllButtonState();
     emit listUpdated();

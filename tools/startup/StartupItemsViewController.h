@@ -74,7 +74,6 @@ private:
     QWidget* buildView(QWidget* parent);
     void getAllItmes();
     void showItems(QList<ASLoginStartItemPtr> rows);
-    void placeSelectAllButton();
     int removeEntriesWithPath(const QString& path);
 
     QWidget* m_view = nullptr;

@@ -79,18 +79,19 @@ HightActionViewController::HightActionViewController(QWidget* parent)
         card->setObjectName(QStringLiteral("switchCard"));
         card->setMinimumHeight(84);
         auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(14, 12, 14, 12);
-        row->setSpacing(12);
+        // Room for the longest line at the window's least width: a wrapped line left one
+        // character alone on a second line.
+        row->setContentsMargins(12, 12, 12, 12);
+        row->setSpacing(10);
         m_icons[i] = new ImageView(QLatin1String(kLooks[i].iconOff), card);
         m_icons[i]->setObjectName(QStringLiteral("icon_%1").arg(i + 1));
-        m_icons[i]->setFixedSize(40, 40);
+        m_icons[i]->setFixedSize(32, 32);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(3);
         m_labels[i] = new QLabel(QString::fromUtf8(kLooks[i].title), card);
         m_labels[i]->setObjectName(QStringLiteral("switchTitle"));
         auto* detail = new QLabel(QString::fromUtf8(kLooks[i].detail), card);
         detail->setObjectName(QStringLiteral("switchDetail"));
-        detail->setWordWrap(true);
         texts->addStretch();
         texts->addWidget(m_labels[i]);
         texts->addWidget(detail);

@@ -7,6 +7,7 @@
 #include "tools/uninstall/UninstallRemover.h"
 #include "widgets/AppAppearance.h"
 #include "widgets/ImageLib.h"
+#include "widgets/ListTable.h"
 
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -60,8 +61,8 @@ AMRelatedFilesWindowController::AMRelatedFilesWindowController(QWidget* parent)
     m_outline->setColumnCount(3);
     m_outline->setHeaderLabels({QString(), QStringLiteral("名称"), QStringLiteral("大小")});
     m_outline->setTreePosition(NameColumn);
-    m_outline->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_outline->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The lists' look and keys: the boxes as every list draws them, Space ticks the focused row.
+    setUpListView(m_outline, CheckBoxColumn);
     m_outline->setTextElideMode(Qt::ElideMiddle);
     m_outline->setIconSize(QSize(20, 20));
     QHeaderView* header = m_outline->header();

@@ -132,7 +132,7 @@ void UninstallViewController::buildView(QWidget* parent)
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_selectAll = new SelectAllButton(header);
     m_selectAll->setObjectName(QStringLiteral("selectAllButton"));
-    m_selectAll->move(7, 5);
+    placeSelectAll(m_selectAll, m_table, UninstallTableModel::CheckBox);
     layout->addWidget(m_table, 1);
 
     auto* bottom = new QHBoxLayout;
