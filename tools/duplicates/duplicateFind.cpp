@@ -126,6 +126,7 @@ bool duplicateFind::_searchDuplicateFile()
         m_fileList = std::make_unique<getFileList>();
         m_fileList->m_bSearchHiddenFile = m_bSearchHiddenFile;
         m_fileList->m_bSearchSystemDirectory = m_bSearchSystemDirectory;
+        m_fileList->setThreadCount(m_threadCount);
     }
     // A stop that came before the walk began still ends the search after it.
     const bool walked = m_fileList->getListAtPath(m_path, m_allFileArray, DirectoryArray, m_limittedSize);

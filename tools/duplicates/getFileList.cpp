@@ -3,12 +3,58 @@
 #include "base/Log.h"
 #include "base/TreeSize.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <dirent.h>
+#include <malloc.h>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// What one listed folder gives, in listing order: candidates, subfolders (their contents, then
+// their own entry) and bundles found to hold an item above the limit. Read once the walk is over,
+// depth first, so the lists come out as one thread walking alone would make them. The records
+// are made then, on the calling thread: what the listing threads allocate is all freed again, so
+// their memory goes back to the system instead of staying beside the results.
+struct getFileList::Folder {
+    struct Entry {
+        enum Kind : unsigned char { File, Subfolder, Bundle };
+        Kind kind = File;
+        QByteArray path; // the candidate's, or the bundle's
+        std::unique_ptr<Folder> folder;
+        uint64_t size = 0;
+        uint64_t diskSize = 0;
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        qint64 modified = 0; // ms since the epoch
+    };
+    std::vector<Entry> entries;
+};
+
+namespace {
+
+// A listed folder, kept open while its subfolders are still to be opened relative to it.
+struct OpenFolder {
+    DIR* dir = nullptr;
+    ~OpenFolder() { closedir(dir); }
+    int fd() const { return dirfd(dir); }
+};
+
+} // namespace
+
+// A folder to list: `name` (the end of `path`) inside the open folder `parent`.
+struct getFileList::Listing {
+    std::shared_ptr<OpenFolder> parent;
+    QByteArray path;
+    qsizetype nameOffset = 0;
+    bool followLink = false;
+    Folder* into = nullptr;
+};
 
 struct getFileList::Walk {
     QByteArray root;
@@ -16,6 +62,46 @@ struct getFileList::Walk {
     FileList* files = nullptr;
     QList<QByteArray>* bundles = nullptr;
     uint64_t limit = 0;
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<Listing> pending; // last in, first out: a thread goes deep before it goes wide
+    int unfinished = 0;           // listings pending or running
+
+    // Lists folders until none is pending or running.
+    void work(getFileList& walker)
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return !pending.empty() || unfinished == 0; });
+            if (pending.empty())
+                return;
+            Listing task = std::move(pending.back());
+            pending.pop_back();
+            lock.unlock();
+            walker.getSubpathsOfDirectoryAtPath(*this, task);
+            task = Listing();
+            lock.lock();
+            if (--unfinished == 0)
+                wake.notify_all();
+        }
+    }
+    void add(std::vector<Listing>& more)
+    {
+        if (more.empty())
+            return;
+        {
+            std::lock_guard lock(mutex);
+            unfinished += int(more.size());
+            for (auto it = more.rbegin(); it != more.rend(); ++it)
+                pending.push_back(std::move(*it));
+        }
+        if (more.size() > 1)
+            wake.notify_all();
+        else
+            wake.notify_one();
+        more.clear();
+    }
 };
 
 namespace {
@@ -40,12 +126,15 @@ QString errorText(int err)
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-// In UTC by the time spec, not a time zone object: this way the date is held in place, while one
-// with a zone takes a further allocation for each of the tens of thousands of candidates.
-QDateTime modificationDate(const struct stat& st)
+qint64 modificationMs(const struct stat& st)
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000,
-                                          Qt::UTC);
+    return qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+}
+
+// An exact copy made on the calling thread (see Folder).
+QByteArray ownCopy(const QByteArray& bytes)
+{
+    return QByteArray(bytes.constData(), bytes.size());
 }
 
 } // namespace
@@ -125,15 +214,23 @@ bool getFileList::getAppDirectory(const QByteArray& path, QList<QByteArray>& out
     return true;
 }
 
-void getFileList::examine(Walk& walk, int dirFd, const char* name, const QByteArray& path, bool isDirectory,
-                          const struct stat* known)
+bool getFileList::bundleNoted(const QByteArray& path, qsizetype length)
+{
+    QMutexLocker lock(&m_notedMutex);
+    return m_bundlesNoted.contains(QByteArray::fromRawData(path.constData(), length));
+}
+
+void getFileList::examine(Walk& walk, Folder& into, int dirFd, const char* name, const QByteArray& path,
+                          bool isDirectory, const struct stat* known)
 {
     if (m_bStopSearch)
         return;
-    if (!m_bSearchHiddenFile && IsHiddenFile(path.mid(walk.rootLength)))
+    if (!m_bSearchHiddenFile &&
+        IsHiddenFile(QByteArray::fromRawData(path.constData() + walk.rootLength, path.size() - walk.rootLength)))
         return;
     // The attributes are read only where they decide something: for every file, and inside a
-    // bundle until the bundle is on the list. A folder outside bundles costs no status call.
+    // bundle until the bundle is known to hold an item above the limit. A folder outside bundles
+    // costs no status call.
     struct stat st;
     bool haveAttributes = false;
     auto readAttributes = [&] {
@@ -142,8 +239,19 @@ void getFileList::examine(Walk& walk, int dirFd, const char* name, const QByteAr
     };
     const qsizetype bundle = bundleLength(path);
     if (bundle >= 0) {
-        if (!m_bundlesSeen.contains(QByteArray::fromRawData(path.constData(), bundle)))
-            noteBundle(path, bundle, *walk.bundles, readAttributes(), walk.limit);
+        // Every item of a bundle lies in the bundle's own subtree, so wherever in it the bundle is
+        // noted, its place among the other bundles is the same.
+        if (!bundleNoted(path, bundle) && readAttributes() > walk.limit) {
+            const QByteArray bundlePath = path.left(bundle);
+            {
+                QMutexLocker lock(&m_notedMutex);
+                m_bundlesNoted.insert(bundlePath);
+            }
+            Folder::Entry e;
+            e.kind = Folder::Entry::Bundle;
+            e.path = bundlePath;
+            into.entries.push_back(std::move(e));
+        }
         return;
     }
     if (isDirectory)
@@ -153,32 +261,69 @@ void getFileList::examine(Walk& walk, int dirFd, const char* name, const QByteAr
         return;
     if (Log::enabled()) // the decoded path is costly, and a command-line run throws the line away
         blog("file:%@ filesize:%llu", DupPath::decode(path), size);
-    auto item = std::make_shared<fileAttrbItem>();
-    item->fileSize = size;
-    item->diskSize = st.st_nlink > 1 ? 0 : TreeSize::diskBytes(st);
-    item->filePathName = path;
-    item->ModificationDate = modificationDate(st);
-    item->device = uint64_t(st.st_dev);
-    item->inode = uint64_t(st.st_ino);
-    walk.files->append(std::move(item));
+    Folder::Entry e;
+    e.path = path;
+    e.size = size;
+    e.diskSize = st.st_nlink > 1 ? 0 : TreeSize::diskBytes(st);
+    e.device = uint64_t(st.st_dev);
+    e.inode = uint64_t(st.st_ino);
+    e.modified = modificationMs(st);
+    into.entries.push_back(std::move(e));
 }
 
-bool getFileList::getSubpathsOfDirectoryAtPath(Walk& walk, int parentFd, const char* name,
-                                               const QByteArray& folder, bool followLink)
+void getFileList::collect(Walk& walk, Folder& folder)
+{
+    for (Folder::Entry& e : folder.entries) {
+        switch (e.kind) {
+        case Folder::Entry::File: {
+            auto item = std::make_shared<fileAttrbItem>();
+            item->fileSize = e.size;
+            item->diskSize = e.diskSize;
+            item->filePathName = ownCopy(e.path);
+            // In UTC by the time spec, not a time zone object: this way the date is held in place,
+            // while one with a zone takes a further allocation for each candidate.
+            item->ModificationDate = QDateTime::fromMSecsSinceEpoch(e.modified, Qt::UTC);
+            item->device = e.device;
+            item->inode = e.inode;
+            walk.files->append(std::move(item));
+            break;
+        }
+        case Folder::Entry::Subfolder:
+            collect(walk, *e.folder);
+            break;
+        case Folder::Entry::Bundle:
+            if (!m_bundlesSeen.contains(e.path)) {
+                const QByteArray bundle = ownCopy(e.path);
+                m_bundlesSeen.insert(bundle);
+                walk.bundles->append(bundle);
+            }
+            break;
+        }
+    }
+    std::vector<Folder::Entry>().swap(folder.entries);
+}
+
+void getFileList::getSubpathsOfDirectoryAtPath(Walk& walk, Listing& task)
 {
     if (m_bStopSearch)
-        return false;
-    setCurrentPath(folder);
+        return;
+    setCurrentPath(task.path);
+    const char* name = task.path.constData() + task.nameOffset;
+    const int parentFd = task.parent->fd();
     // Relative to the open parent: no path length limit, and a folder swapped for a link since it
     // was listed is not entered.
-    const int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    const int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (task.followLink ? 0 : O_NOFOLLOW));
     DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
     if (!dir) {
         blog("get contents Of Directory At Path failed%@", errorText(errno));
         if (fd >= 0)
             close(fd);
-        return false;
+        return; // contributes nothing, not even its own entry
     }
+    auto self = std::make_shared<OpenFolder>();
+    self->dir = dir;
+    Folder& into = *task.into;
+    std::vector<Listing> subfolders;
     while (dirent* entry = readdir(dir)) {
         const char* child = entry->d_name;
         if (DupPath::isDotEntry(child))
@@ -193,17 +338,24 @@ bool getFileList::getSubpathsOfDirectoryAtPath(Walk& walk, int parentFd, const c
         }
         if (type == DT_LNK)
             continue;
-        const QByteArray path = join(folder, child);
+        QByteArray path = join(task.path, child);
         if (type == DT_DIR) {
-            // A folder follows its contents, and only when it could be listed.
-            if (getSubpathsOfDirectoryAtPath(walk, fd, child, path, false))
-                examine(walk, fd, child, path, true);
+            // Its contents, then its own entry, take this place in the lists.
+            auto folder = std::make_unique<Folder>();
+            const qsizetype nameOffset = path.size() - qsizetype(std::strlen(child));
+            subfolders.push_back({self, std::move(path), nameOffset, false, folder.get()});
+            Folder::Entry e;
+            e.kind = Folder::Entry::Subfolder;
+            e.folder = std::move(folder);
+            into.entries.push_back(std::move(e));
         } else {
-            examine(walk, fd, child, path, false, statted ? &st : nullptr);
+            examine(walk, into, fd, child, path, false, statted ? &st : nullptr);
         }
     }
-    closedir(dir);
-    return true;
+    walk.add(subfolders);
+    // The folder's own entry follows its contents; the top level's folders have none.
+    if (!task.followLink)
+        examine(walk, into, parentFd, name, task.path, true);
 }
 
 bool getFileList::getListAtPath(const QByteArray& rootPath, FileList& fileArray,
@@ -224,6 +376,8 @@ bool getFileList::getListAtPath(const QByteArray& rootPath, FileList& fileArray,
             close(rootFd);
         return false;
     }
+    auto top = std::make_shared<OpenFolder>();
+    top->dir = dir;
     Walk walk;
     walk.root = root;
     walk.rootLength = root == "/" ? 1 : root.size() + 1;
@@ -232,6 +386,8 @@ bool getFileList::getListAtPath(const QByteArray& rootPath, FileList& fileArray,
     walk.limit = limittedSize;
     setCurrentPath(root);
 
+    Folder listed;
+    std::vector<Listing> folders;
     const bool isFilesystemRoot = root == "/";
     while (dirent* entry = readdir(dir)) {
         if (m_bStopSearch)
@@ -239,7 +395,7 @@ bool getFileList::getListAtPath(const QByteArray& rootPath, FileList& fileArray,
         const char* name = entry->d_name;
         if (DupPath::isDotEntry(name))
             continue;
-        const QByteArray path = join(root, name);
+        QByteArray path = join(root, name);
         // The entry's own attributes; a link's target is asked only for a link.
         struct stat own;
         struct stat st;
@@ -255,12 +411,39 @@ bool getFileList::getListAtPath(const QByteArray& rootPath, FileList& fileArray,
         if (S_ISDIR(st.st_mode)) {
             const bool hiddenOk = m_bSearchHiddenFile || name[0] != '.';
             const bool systemOk = m_bSearchSystemDirectory || !isFilesystemRoot || !IsSystemDirectory(path);
-            if (hiddenOk && systemOk)
-                getSubpathsOfDirectoryAtPath(walk, rootFd, name, path, true); // a link here is walked
+            if (hiddenOk && systemOk) { // a link here is walked
+                auto folder = std::make_unique<Folder>();
+                const qsizetype nameOffset = path.size() - qsizetype(std::strlen(name));
+                folders.push_back({top, std::move(path), nameOffset, true, folder.get()});
+                Folder::Entry e;
+                e.kind = Folder::Entry::Subfolder;
+                e.folder = std::move(folder);
+                listed.entries.push_back(std::move(e));
+            }
         } else {
-            examine(walk, rootFd, name, path, false, &own);
+            examine(walk, listed, rootFd, name, path, false, &own);
         }
     }
-    closedir(dir);
+    const bool anyFolders = !folders.empty();
+    walk.add(folders);
+    top.reset();
+
+    const int threads = m_threadCount > 0 ? m_threadCount : int(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads && anyFolders; ++t)
+        helpers.emplace_back([&] { walk.work(*this); });
+    walk.work(*this);
+    for (std::thread& t : helpers)
+        t.join();
+    collect(walk, listed);
+    {
+        QMutexLocker lock(&m_notedMutex);
+        m_bundlesNoted.clear();
+    }
+#ifdef __GLIBC__
+    // The listing threads' memory is all free now, but in pieces too small for the allocator to
+    // hand back on its own; the results that follow would otherwise be allocated beside it.
+    malloc_trim(0);
+#endif
     return true;
 }
