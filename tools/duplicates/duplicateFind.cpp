@@ -134,17 +134,32 @@ bool duplicateFind::_searchDuplicateFile()
         QMutexLocker lock(&m_phaseMutex);
         m_fileList.reset();
     }
-    if (!m_Stop)
-        getDuplicateApp(DirectoryArray);
-    if (!walked)
-        return false;
-    if (m_Stop)
-        return true;
-    dropSecondPathsOfOneFile(m_allFileArray);
-    if (m_allFileArray.isEmpty())
-        return false;
-    runFilePhase();
-    return true;
+    // The bundle phase reads only bundles, the file phase only files outside them: the bundles
+    // are compared on a thread of their own while the files' first questions are asked.
+    std::thread bundlePhase;
+    if (!m_Stop) {
+        if (DirectoryArray.isEmpty())
+            getDuplicateApp(DirectoryArray);
+        else
+            bundlePhase = std::thread([this] { getDuplicateApp(DirectoryArray); });
+    }
+    // Before the whole-file reads: each of those takes a block of its own.
+    auto bundlesDone = [&] {
+        if (bundlePhase.joinable())
+            bundlePhase.join();
+    };
+    bool result = true;
+    if (!walked) {
+        result = false;
+    } else if (!m_Stop) {
+        dropSecondPathsOfOneFile(m_allFileArray);
+        if (m_allFileArray.isEmpty())
+            result = false;
+        else
+            runFilePhase(bundlesDone);
+    }
+    bundlesDone();
+    return result;
 }
 
 void duplicateFind::getDuplicateApp(const QList<QByteArray>& bundles)
@@ -176,7 +191,7 @@ void duplicateFind::dropSecondPathsOfOneFile(FileList& files)
     });
 }
 
-bool duplicateFind::runFilePhase()
+bool duplicateFind::runFilePhase(const std::function<void()>& beforeWholeFiles)
 {
     const FileList& files = m_allFileArray;
     const qsizetype total = files.size();
@@ -241,6 +256,7 @@ bool duplicateFind::runFilePhase()
         publish();
     });
 
+    beforeWholeFiles();
     // Whole-content digests for the larger files that share size and first kilobyte with another.
     tasks.clear();
     if (!m_Stop) {
