@@ -7,8 +7,7 @@
 #include <functional>
 #include <thread>
 #include <unistd.h>
-#include <unordered_map>
-#include <unordered_set>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -184,11 +183,33 @@ void duplicateFind::dropSecondPathsOfOneFile(FileList& files)
 {
     // A file reached twice (hard links, a link to a folder inside the searched one, a bind mount)
     // is not its own copy: removing "the other copy" would remove the only one, or free nothing.
-    std::unordered_set<std::pair<uint64_t, uint64_t>, DupPath::PairHash> seen;
-    seen.reserve(size_t(files.size()));
-    files.removeIf([&](const std::shared_ptr<fileAttrbItem>& f) {
-        return f->inode != 0 && !seen.insert({f->device, f->inode}).second;
-    });
+    // Sorted (device, inode, walk index): a file's later paths follow its first one.
+    struct Path {
+        uint64_t device, inode;
+        qsizetype index;
+        bool operator<(const Path& o) const
+        {
+            return std::tie(device, inode, index) < std::tie(o.device, o.inode, o.index);
+        }
+    };
+    std::vector<Path> paths;
+    paths.reserve(size_t(files.size()));
+    for (qsizetype i = 0; i < files.size(); ++i)
+        if (files[i]->inode != 0)
+            paths.push_back({files[i]->device, files[i]->inode, i});
+    std::sort(paths.begin(), paths.end());
+    std::vector<bool> drop(size_t(files.size()), false);
+    bool any = false;
+    for (size_t k = 1; k < paths.size(); ++k) {
+        if (paths[k].device == paths[k - 1].device && paths[k].inode == paths[k - 1].inode) {
+            drop[size_t(paths[k].index)] = true;
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    qsizetype i = 0;
+    files.removeIf([&](const std::shared_ptr<fileAttrbItem>&) { return drop[size_t(i++)]; });
 }
 
 bool duplicateFind::runFilePhase(const std::function<void()>& beforeWholeFiles)
@@ -236,6 +257,21 @@ bool duplicateFind::runFilePhase(const std::function<void()>& beforeWholeFiles)
     const int threads =
         m_threadCount > 0 ? m_threadCount : int(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<signed char> state1k(size_t(total), 0), stateFull(size_t(total), 0);
+    // The first-kilobyte digests of one size class [begin, end), sorted (one vector reused for
+    // every class: most classes are small, and a table for each would cost more than the class).
+    std::vector<uint64_t> heads;
+    auto loadHeads = [&](size_t begin, size_t end) {
+        heads.clear();
+        for (size_t k = begin; k < end; ++k)
+            if (state1k[size_t(members[k])] == 1)
+                heads.push_back(files[members[k]]->md5_1k);
+        std::sort(heads.begin(), heads.end());
+    };
+    // Whether another member of the loaded class has i's first-kilobyte digest.
+    auto sharesHead = [&](int i) {
+        const auto [lo, hi] = std::equal_range(heads.begin(), heads.end(), files[i]->md5_1k);
+        return hi - lo > 1;
+    };
 
     // First question for every member: its first kilobyte, or for a small file (one read either
     // way) its whole content with both digests.
@@ -263,13 +299,10 @@ bool duplicateFind::runFilePhase(const std::function<void()>& beforeWholeFiles)
         for (const auto& [begin, end] : classes) {
             if (files[members[begin]]->fileSize <= algorithm::kWholeAtOnce)
                 continue; // settled by the first question
-            std::unordered_map<uint64_t, int> count;
-            for (size_t k = begin; k < end; ++k)
-                if (state1k[size_t(members[k])] == 1)
-                    ++count[files[members[k]]->md5_1k];
+            loadHeads(begin, end);
             for (size_t k = begin; k < end; ++k) {
                 const int i = members[k];
-                if (state1k[size_t(i)] == 1 && count[files[i]->md5_1k] > 1)
+                if (state1k[size_t(i)] == 1 && sharesHead(i))
                     tasks.push_back(i);
                 else
                     ++units;
@@ -298,37 +331,43 @@ bool duplicateFind::runFilePhase(const std::function<void()>& beforeWholeFiles)
         std::vector<int> members;
     };
     std::vector<Group> groups;
+    std::vector<std::tuple<uint64_t, uint64_t, int>> byDigest; // (md5_1k, md5, walk index), reused
     for (const auto& [begin, end] : classes) {
         bool settled = true;
-        std::unordered_map<std::pair<uint64_t, uint64_t>, std::vector<int>, DupPath::PairHash> byDigest;
-        std::unordered_map<uint64_t, int> count1k;
-        for (size_t k = begin; k < end; ++k) {
-            const int i = members[k];
-            if (state1k[size_t(i)] == 0) {
-                settled = false;
-                break;
-            }
-            if (state1k[size_t(i)] == 1)
-                ++count1k[files[i]->md5_1k];
-        }
+        for (size_t k = begin; k < end && settled; ++k)
+            settled = state1k[size_t(members[k])] != 0;
         if (!settled)
             continue;
+        byDigest.clear();
+        loadHeads(begin, end);
         for (size_t k = begin; k < end; ++k) {
             const int i = members[k];
-            if (state1k[size_t(i)] != 1 || count1k[files[i]->md5_1k] < 2)
+            if (state1k[size_t(i)] != 1 || !sharesHead(i))
                 continue;
             if (stateFull[size_t(i)] == 0) {
                 settled = false;
                 break;
             }
             if (stateFull[size_t(i)] == 1)
-                byDigest[{files[i]->md5_1k, files[i]->md5}].push_back(i);
+                byDigest.emplace_back(files[i]->md5_1k, files[i]->md5, i);
         }
         if (!settled)
             continue;
-        for (auto& [key, same] : byDigest)
-            if (same.size() > 1)
-                groups.push_back({same.front(), std::move(same)});
+        // Equal digests become neighbours, each run in walk order.
+        std::sort(byDigest.begin(), byDigest.end());
+        for (size_t a = 0; a < byDigest.size();) {
+            size_t b = a + 1;
+            while (b < byDigest.size() && std::get<0>(byDigest[b]) == std::get<0>(byDigest[a]) &&
+                   std::get<1>(byDigest[b]) == std::get<1>(byDigest[a]))
+                ++b;
+            if (b - a > 1) {
+                Group g{std::get<2>(byDigest[a]), {}};
+                for (size_t k = a; k < b; ++k)
+                    g.members.push_back(std::get<2>(byDigest[k]));
+                groups.push_back(std::move(g));
+            }
+            a = b;
+        }
     }
     std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.first < b.first; });
 
