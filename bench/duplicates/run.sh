@@ -86,10 +86,29 @@ if [ -n "$before" ]; then
     done
 fi
 
+# Warm means every file cached: brindle hands back to the system what its own reads brought in,
+# so its runs alone would not warm a corpus that other work pushed out of the cache.
+warm_corpus() { find "$corpus" -type f -print0 | xargs -0 -P4 cat >/dev/null; }
+
 echo
 echo "== warm cache"
+warm_corpus
 hyperfine -N --warmup 1 --runs "$runs" --ignore-failure --export-json warm.json "${cmds[@]}" >/dev/null
 medians warm.json
+
+# Processor time (user + system) of the same warm runs, mean of the runs (what hyperfine gives).
+cpu_times() {
+    python3 - "$1" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+ref = next((r["user"] + r["system"] for r in results if r["command"] == "jdupes"), None)
+for r in results:
+    t = r["user"] + r["system"]
+    ratio = " %.2fx jdupes" % (t / ref) if ref else ""
+    print("| %-20s | processor (user + system) %7.3f s |%s" % (r["command"], t, ratio))
+PY
+}
+cpu_times warm.json
 
 if [ -w /proc/sys/vm/drop_caches ]; then
     echo
@@ -103,6 +122,7 @@ fi
 
 echo
 echo "== peak memory (median of three warm runs)"
+warm_corpus
 i=0
 while [ $i -lt ${#cmds[@]} ]; do
     name=${cmds[i + 1]}
@@ -117,6 +137,7 @@ done
 if command -v strace >/dev/null; then
     echo
     echo "== system calls of one warm brindle run (strace -c -f; cachestat, which strace 6.1 does not name, counted apart)"
+    warm_corpus
     strace -f -c -o strace.txt "$brindle" duplicates --hidden "$corpus" >/dev/null
     head -n 14 strace.txt
     tail -n 1 strace.txt

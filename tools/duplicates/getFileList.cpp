@@ -40,9 +40,65 @@ namespace {
 
 // A listed folder, kept open while its subfolders are still to be opened relative to it.
 struct OpenFolder {
-    DIR* dir = nullptr;
-    ~OpenFolder() { closedir(dir); }
-    int fd() const { return dirfd(dir); }
+    int descriptor = -1;
+    ~OpenFolder() { close(descriptor); }
+    int fd() const { return descriptor; }
+};
+
+// The entries of an open folder, in listing order. On Linux read in batches straight from the
+// system: the C library's folder stream would first ask the folder's status and flags, two more
+// calls for each of thousands of folders.
+class EntryReader {
+public:
+#if defined(__linux__)
+    explicit EntryReader(int fd) : m_fd(fd) {}
+    bool ok() const { return true; }
+    // The next entry's name (type in `type`), nullptr at the end or on an error.
+    const char* next(unsigned char& type)
+    {
+        if (m_offset >= m_length) {
+            m_length = getdents64(m_fd, m_buffer, sizeof m_buffer);
+            m_offset = 0;
+            if (m_length <= 0)
+                return nullptr;
+        }
+        const auto* entry = reinterpret_cast<const struct dirent64*>(m_buffer + m_offset);
+        m_offset += entry->d_reclen;
+        type = entry->d_type;
+        return entry->d_name;
+    }
+
+private:
+    int m_fd;
+    long m_length = 0;
+    long m_offset = 0;
+    alignas(struct dirent64) char m_buffer[32768];
+#else
+    explicit EntryReader(int fd)
+    {
+        const int own = dup(fd);
+        m_dir = own >= 0 ? fdopendir(own) : nullptr;
+        if (!m_dir && own >= 0)
+            close(own);
+    }
+    ~EntryReader()
+    {
+        if (m_dir)
+            closedir(m_dir);
+    }
+    bool ok() const { return m_dir != nullptr; }
+    const char* next(unsigned char& type)
+    {
+        const dirent* entry = readdir(m_dir);
+        if (!entry)
+            return nullptr;
+        type = entry->d_type;
+        return entry->d_name;
+    }
+
+private:
+    DIR* m_dir = nullptr;
+#endif
 };
 
 } // namespace
@@ -313,22 +369,23 @@ void getFileList::getSubpathsOfDirectoryAtPath(Walk& walk, Listing& task)
     // Relative to the open parent: no path length limit, and a folder swapped for a link since it
     // was listed is not entered.
     const int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (task.followLink ? 0 : O_NOFOLLOW));
-    DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
-    if (!dir) {
+    if (fd < 0) {
         blog("get contents Of Directory At Path failed%@", errorText(errno));
-        if (fd >= 0)
-            close(fd);
         return; // contributes nothing, not even its own entry
     }
     auto self = std::make_shared<OpenFolder>();
-    self->dir = dir;
+    self->descriptor = fd;
+    EntryReader entries(fd);
+    if (!entries.ok()) {
+        blog("get contents Of Directory At Path failed%@", errorText(errno));
+        return;
+    }
     Folder& into = *task.into;
     std::vector<Listing> subfolders;
-    while (dirent* entry = readdir(dir)) {
-        const char* child = entry->d_name;
+    unsigned char type;
+    while (const char* child = entries.next(type)) {
         if (DupPath::isDotEntry(child))
             continue;
-        unsigned char type = entry->d_type;
         struct stat st;
         const bool statted = type == DT_UNKNOWN;
         if (statted) {
@@ -369,15 +426,17 @@ bool getFileList::getListAtPath(const QByteArray& rootPath, FileList& fileArray,
         root.chop(1);
 
     const int rootFd = DupPath::open(root, O_RDONLY | O_DIRECTORY);
-    DIR* dir = rootFd >= 0 ? fdopendir(rootFd) : nullptr;
-    if (!dir) {
+    if (rootFd < 0) {
         blog("get contents Of Directory At Path failed%@", errorText(errno));
-        if (rootFd >= 0)
-            close(rootFd);
         return false;
     }
     auto top = std::make_shared<OpenFolder>();
-    top->dir = dir;
+    top->descriptor = rootFd;
+    auto entries = std::make_unique<EntryReader>(rootFd);
+    if (!entries->ok()) {
+        blog("get contents Of Directory At Path failed%@", errorText(errno));
+        return false;
+    }
     Walk walk;
     walk.root = root;
     walk.rootLength = root == "/" ? 1 : root.size() + 1;
@@ -389,10 +448,10 @@ bool getFileList::getListAtPath(const QByteArray& rootPath, FileList& fileArray,
     Folder listed;
     std::vector<Listing> folders;
     const bool isFilesystemRoot = root == "/";
-    while (dirent* entry = readdir(dir)) {
+    unsigned char rootType;
+    while (const char* name = entries->next(rootType)) {
         if (m_bStopSearch)
             break;
-        const char* name = entry->d_name;
         if (DupPath::isDotEntry(name))
             continue;
         QByteArray path = join(root, name);
@@ -424,6 +483,7 @@ bool getFileList::getListAtPath(const QByteArray& rootPath, FileList& fileArray,
             examine(walk, listed, rootFd, name, path, false, &own);
         }
     }
+    entries.reset();
     const bool anyFolders = !folders.empty();
     walk.add(folders);
     top.reset();
