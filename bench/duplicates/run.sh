@@ -4,8 +4,11 @@
 # report the same groups.
 #
 #   bench/duplicates/run.sh [BUILD]        (default: build)
-#   FILES=40000 SEED=1 RUNS=5 COLD_RUNS=3 PEERS="jdupes fdupes rmlint" CORPUS=/path \
+#   FILES=40000 SEED=1 RUNS=5 COLD_RUNS=3 ROUNDS=0 PEERS="jdupes fdupes rmlint" CORPUS=/path \
 #       BEFORE=/path/to/older/brindle bench/duplicates/run.sh build
+#
+# ROUNDS=N: also N rounds of one warm run of each command in turn (medians of wall and processor
+# time), for a machine whose load changes during the run.
 #
 # BEFORE: an older brindle binary; its output must equal this one's (byte for byte, text and
 # JSON), and it is timed beside it.
@@ -109,6 +112,37 @@ for r in results:
 PY
 }
 cpu_times warm.json
+
+# On a shared machine the load changes from one second to the next: the same commands once each per
+# round, round after round, so every command sees the same spread of load.
+rounds=${ROUNDS:-0}
+if [ "$rounds" -gt 0 ]; then
+    echo
+    echo "== warm cache, interleaved: $rounds rounds of one run each"
+    warm_corpus
+    : >rounds.txt
+    for ((r = 0; r < rounds; r++)); do
+        i=0
+        while [ $i -lt ${#cmds[@]} ]; do
+            /usr/bin/time -o one.txt -f "%e %U %S" ${cmds[i + 2]} >/dev/null 2>&1 || true
+            echo "${cmds[i + 1]}|$(tail -1 one.txt)" >>rounds.txt
+            i=$((i + 3))
+        done
+    done
+    python3 - rounds.txt <<'PY'
+import statistics, sys
+runs = {}
+for line in open(sys.argv[1]):
+    name, t = line.rstrip("\n").split("|")
+    wall, user, system = map(float, t.split())
+    runs.setdefault(name, []).append((wall, user + system))
+med = {n: (statistics.median(w for w, _ in v), statistics.median(c for _, c in v)) for n, v in runs.items()}
+ref = med.get("jdupes")
+for n, (w, c) in med.items():
+    ratio = " | %.2fx / %.2fx jdupes" % (w / ref[0], c / ref[1]) if ref else ""
+    print("| %-20s | wall median %6.3f s | processor median %6.3f s%s" % (n, w, c, ratio))
+PY
+fi
 
 if [ -w /proc/sys/vm/drop_caches ]; then
     echo

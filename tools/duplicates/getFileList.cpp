@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <dirent.h>
-#include <malloc.h>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -18,20 +17,14 @@
 
 // What one listed folder gives, in listing order: candidates, subfolders (their contents, then
 // their own entry) and bundles found to hold an item above the limit. Read once the walk is over,
-// depth first, so the lists come out as one thread walking alone would make them. The records
-// are made then, on the calling thread: what the listing threads allocate is all freed again, so
-// their memory goes back to the system instead of staying beside the results.
+// depth first, so the lists come out as one thread walking alone would make them.
 struct getFileList::Folder {
     struct Entry {
         enum Kind : unsigned char { File, Subfolder, Bundle };
         Kind kind = File;
-        QByteArray path; // the candidate's, or the bundle's
+        std::shared_ptr<fileAttrbItem> file;
         std::unique_ptr<Folder> folder;
-        uint64_t size = 0;
-        uint64_t diskSize = 0;
-        uint64_t device = 0;
-        uint64_t inode = 0;
-        qint64 modified = 0; // ms since the epoch
+        QByteArray bundle;
     };
     std::vector<Entry> entries;
 };
@@ -119,6 +112,8 @@ struct getFileList::Walk {
     QList<QByteArray>* bundles = nullptr;
     uint64_t limit = 0;
 
+    std::atomic<qsizetype> candidates{0}; // so the output list grows once
+
     std::mutex mutex;
     std::condition_variable wake;
     std::vector<Listing> pending; // last in, first out: a thread goes deep before it goes wide
@@ -185,12 +180,6 @@ QString errorText(int err)
 qint64 modificationMs(const struct stat& st)
 {
     return qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-}
-
-// An exact copy made on the calling thread (see Folder).
-QByteArray ownCopy(const QByteArray& bytes)
-{
-    return QByteArray(bytes.constData(), bytes.size());
 }
 
 } // namespace
@@ -305,7 +294,7 @@ void getFileList::examine(Walk& walk, Folder& into, int dirFd, const char* name,
             }
             Folder::Entry e;
             e.kind = Folder::Entry::Bundle;
-            e.path = bundlePath;
+            e.bundle = bundlePath;
             into.entries.push_back(std::move(e));
         }
         return;
@@ -317,41 +306,35 @@ void getFileList::examine(Walk& walk, Folder& into, int dirFd, const char* name,
         return;
     if (Log::enabled()) // the decoded path is costly, and a command-line run throws the line away
         blog("file:%@ filesize:%llu", DupPath::decode(path), size);
+    auto item = std::make_shared<fileAttrbItem>();
+    item->fileSize = size;
+    item->diskSize = st.st_nlink > 1 ? 0 : TreeSize::diskBytes(st);
+    item->filePathName = path;
+    // In UTC by the time spec, not a time zone object: this way the date is held in place, while
+    // one with a zone takes a further allocation for each candidate.
+    item->ModificationDate = QDateTime::fromMSecsSinceEpoch(modificationMs(st), Qt::UTC);
+    item->device = uint64_t(st.st_dev);
+    item->inode = uint64_t(st.st_ino);
     Folder::Entry e;
-    e.path = path;
-    e.size = size;
-    e.diskSize = st.st_nlink > 1 ? 0 : TreeSize::diskBytes(st);
-    e.device = uint64_t(st.st_dev);
-    e.inode = uint64_t(st.st_ino);
-    e.modified = modificationMs(st);
+    e.file = std::move(item);
     into.entries.push_back(std::move(e));
+    ++walk.candidates;
 }
 
 void getFileList::collect(Walk& walk, Folder& folder)
 {
     for (Folder::Entry& e : folder.entries) {
         switch (e.kind) {
-        case Folder::Entry::File: {
-            auto item = std::make_shared<fileAttrbItem>();
-            item->fileSize = e.size;
-            item->diskSize = e.diskSize;
-            item->filePathName = ownCopy(e.path);
-            // In UTC by the time spec, not a time zone object: this way the date is held in place,
-            // while one with a zone takes a further allocation for each candidate.
-            item->ModificationDate = QDateTime::fromMSecsSinceEpoch(e.modified, Qt::UTC);
-            item->device = e.device;
-            item->inode = e.inode;
-            walk.files->append(std::move(item));
+        case Folder::Entry::File:
+            walk.files->append(std::move(e.file));
             break;
-        }
         case Folder::Entry::Subfolder:
             collect(walk, *e.folder);
             break;
         case Folder::Entry::Bundle:
-            if (!m_bundlesSeen.contains(e.path)) {
-                const QByteArray bundle = ownCopy(e.path);
-                m_bundlesSeen.insert(bundle);
-                walk.bundles->append(bundle);
+            if (!m_bundlesSeen.contains(e.bundle)) {
+                m_bundlesSeen.insert(e.bundle);
+                walk.bundles->append(e.bundle);
             }
             break;
         }
@@ -495,15 +478,11 @@ bool getFileList::getListAtPath(const QByteArray& rootPath, FileList& fileArray,
     walk.work(*this);
     for (std::thread& t : helpers)
         t.join();
+    fileArray.reserve(fileArray.size() + walk.candidates);
     collect(walk, listed);
     {
         QMutexLocker lock(&m_notedMutex);
         m_bundlesNoted.clear();
     }
-#ifdef __GLIBC__
-    // The listing threads' memory is all free now, but in pieces too small for the allocator to
-    // hand back on its own; the results that follow would otherwise be allocated beside it.
-    malloc_trim(0);
-#endif
     return true;
 }
