@@ -56,8 +56,12 @@ void duplicateFind::setSearchOption(bool hidden, bool system)
 
 void duplicateFind::setCurrent(const QByteArray& path)
 {
-    QMutexLocker lock(&m_phaseMutex);
+    // Every worker names each file it opens, and the screen looks ten times a second: when another
+    // worker is naming its own file just now, that one will do.
+    if (!m_phaseMutex.tryLock())
+        return;
     m_CurrentSearchPath = path;
+    m_phaseMutex.unlock();
 }
 
 int duplicateFind::getProgress() const
