@@ -15,20 +15,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// What one listed folder gives, in listing order: candidates, subfolders (their contents, then
-// their own entry) and bundles found to hold an item above the limit. Read once the walk is over,
-// depth first, so the lists come out as one thread walking alone would make them.
-struct getFileList::Folder {
-    struct Entry {
-        enum Kind : unsigned char { File, Subfolder, Bundle };
-        Kind kind = File;
-        std::shared_ptr<fileAttrbItem> file;
-        std::unique_ptr<Folder> folder;
-        QByteArray bundle;
-    };
-    std::vector<Entry> entries;
-};
-
 namespace {
 
 // A listed folder, kept open while its subfolders are still to be opened relative to it.
@@ -96,6 +82,25 @@ private:
 
 } // namespace
 
+// What one listed folder gives, in listing order: candidates, subfolders (their contents, then
+// their own entry) and bundles found to hold an item above the limit. Read once the walk is over,
+// depth first, so the lists come out as one thread walking alone would make them.
+struct getFileList::Folder {
+    struct Entry {
+        enum Kind : unsigned char { File, Subfolder, Bundle };
+        Kind kind = File;
+        std::shared_ptr<fileAttrbItem> file;
+        std::unique_ptr<Folder> folder;
+        QByteArray bundle;
+    };
+    std::vector<Entry> entries;
+
+    // A subfolder's place here, and the listing (added to `listings`) that fills it. `path` ends
+    // in the subfolder's name of `nameLength` bytes; `parent` is this folder, open.
+    void addSubfolder(std::vector<Listing>& listings, const std::shared_ptr<OpenFolder>& parent,
+                      QByteArray path, size_t nameLength, bool followLink);
+};
+
 // A folder to list: `name` (the end of `path`) inside the open folder `parent`.
 struct getFileList::Listing {
     std::shared_ptr<OpenFolder> parent;
@@ -104,6 +109,18 @@ struct getFileList::Listing {
     bool followLink = false;
     Folder* into = nullptr;
 };
+
+void getFileList::Folder::addSubfolder(std::vector<Listing>& listings, const std::shared_ptr<OpenFolder>& parent,
+                                      QByteArray path, size_t nameLength, bool followLink)
+{
+    auto folder = std::make_unique<Folder>();
+    const qsizetype nameOffset = path.size() - qsizetype(nameLength);
+    listings.push_back({parent, std::move(path), nameOffset, followLink, folder.get()});
+    Entry e;
+    e.kind = Entry::Subfolder;
+    e.folder = std::move(folder);
+    entries.push_back(std::move(e));
+}
 
 struct getFileList::Walk {
     QByteArray root;
@@ -381,13 +398,7 @@ void getFileList::getSubpathsOfDirectoryAtPath(Walk& walk, Listing& task)
         QByteArray path = join(task.path, child);
         if (type == DT_DIR) {
             // Its contents, then its own entry, take this place in the lists.
-            auto folder = std::make_unique<Folder>();
-            const qsizetype nameOffset = path.size() - qsizetype(std::strlen(child));
-            subfolders.push_back({self, std::move(path), nameOffset, false, folder.get()});
-            Folder::Entry e;
-            e.kind = Folder::Entry::Subfolder;
-            e.folder = std::move(folder);
-            into.entries.push_back(std::move(e));
+            into.addSubfolder(subfolders, self, std::move(path), std::strlen(child), false);
         } else {
             examine(walk, into, fd, child, path, false, statted ? &st : nullptr);
         }
@@ -454,13 +465,7 @@ bool getFileList::getListAtPath(const QByteArray& rootPath, FileList& fileArray,
             const bool hiddenOk = m_bSearchHiddenFile || name[0] != '.';
             const bool systemOk = m_bSearchSystemDirectory || !isFilesystemRoot || !IsSystemDirectory(path);
             if (hiddenOk && systemOk) { // a link here is walked
-                auto folder = std::make_unique<Folder>();
-                const qsizetype nameOffset = path.size() - qsizetype(std::strlen(name));
-                folders.push_back({top, std::move(path), nameOffset, true, folder.get()});
-                Folder::Entry e;
-                e.kind = Folder::Entry::Subfolder;
-                e.folder = std::move(folder);
-                listed.entries.push_back(std::move(e));
+                listed.addSubfolder(folders, top, std::move(path), std::strlen(name), true);
             }
         } else {
             examine(walk, listed, rootFd, name, path, false, &own);
