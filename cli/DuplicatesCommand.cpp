@@ -175,8 +175,10 @@ int runDuplicates(const QStringList& args)
         } else {
             if (!firstGroup)
                 text += end;
-            for (const TreeNode::Ptr& leaf : leaves)
-                text += simpleData(leaf)->rawPath + end;
+            for (const TreeNode::Ptr& leaf : leaves) {
+                text += simpleData(leaf)->rawPath;
+                text += end;
+            }
         }
         firstGroup = false;
     }

@@ -4,8 +4,11 @@
 # report the same groups.
 #
 #   bench/duplicates/run.sh [BUILD]        (default: build)
-#   FILES=40000 SEED=1 RUNS=5 COLD_RUNS=3 PEERS="jdupes fdupes rmlint" CORPUS=/path \
+#   FILES=40000 SEED=1 RUNS=5 COLD_RUNS=3 ROUNDS=0 PEERS="jdupes fdupes rmlint" CORPUS=/path \
 #       BEFORE=/path/to/older/brindle bench/duplicates/run.sh build
+#
+# ROUNDS=N: also N rounds of one warm run of each command in turn (medians of wall and processor
+# time), for a machine whose load changes during the run.
 #
 # BEFORE: an older brindle binary; its output must equal this one's (byte for byte, text and
 # JSON), and it is timed beside it.
@@ -86,10 +89,60 @@ if [ -n "$before" ]; then
     done
 fi
 
+# Warm means every file cached: brindle hands back to the system what its own reads brought in,
+# so its runs alone would not warm a corpus that other work pushed out of the cache.
+warm_corpus() { find "$corpus" -type f -print0 | xargs -0 -P4 cat >/dev/null; }
+
 echo
 echo "== warm cache"
+warm_corpus
 hyperfine -N --warmup 1 --runs "$runs" --ignore-failure --export-json warm.json "${cmds[@]}" >/dev/null
 medians warm.json
+
+# Processor time (user + system) of the same warm runs, mean of the runs (what hyperfine gives).
+cpu_times() {
+    python3 - "$1" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+ref = next((r["user"] + r["system"] for r in results if r["command"] == "jdupes"), None)
+for r in results:
+    t = r["user"] + r["system"]
+    ratio = " %.2fx jdupes" % (t / ref) if ref else ""
+    print("| %-20s | processor (user + system) %7.3f s |%s" % (r["command"], t, ratio))
+PY
+}
+cpu_times warm.json
+
+# On a shared machine the load changes from one second to the next: the same commands once each per
+# round, round after round, so every command sees the same spread of load.
+rounds=${ROUNDS:-0}
+if [ "$rounds" -gt 0 ]; then
+    echo
+    echo "== warm cache, interleaved: $rounds rounds of one run each"
+    warm_corpus
+    : >rounds.txt
+    for ((r = 0; r < rounds; r++)); do
+        i=0
+        while [ $i -lt ${#cmds[@]} ]; do
+            /usr/bin/time -o one.txt -f "%e %U %S" ${cmds[i + 2]} >/dev/null 2>&1 || true
+            echo "${cmds[i + 1]}|$(tail -1 one.txt)" >>rounds.txt
+            i=$((i + 3))
+        done
+    done
+    python3 - rounds.txt <<'PY'
+import statistics, sys
+runs = {}
+for line in open(sys.argv[1]):
+    name, t = line.rstrip("\n").split("|")
+    wall, user, system = map(float, t.split())
+    runs.setdefault(name, []).append((wall, user + system))
+med = {n: (statistics.median(w for w, _ in v), statistics.median(c for _, c in v)) for n, v in runs.items()}
+ref = med.get("jdupes")
+for n, (w, c) in med.items():
+    ratio = " | %.2fx / %.2fx jdupes" % (w / ref[0], c / ref[1]) if ref else ""
+    print("| %-20s | wall median %6.3f s | processor median %6.3f s%s" % (n, w, c, ratio))
+PY
+fi
 
 if [ -w /proc/sys/vm/drop_caches ]; then
     echo
@@ -103,6 +156,7 @@ fi
 
 echo
 echo "== peak memory (median of three warm runs)"
+warm_corpus
 i=0
 while [ $i -lt ${#cmds[@]} ]; do
     name=${cmds[i + 1]}
@@ -117,6 +171,7 @@ done
 if command -v strace >/dev/null; then
     echo
     echo "== system calls of one warm brindle run (strace -c -f; cachestat, which strace 6.1 does not name, counted apart)"
+    warm_corpus
     strace -f -c -o strace.txt "$brindle" duplicates --hidden "$corpus" >/dev/null
     head -n 14 strace.txt
     tail -n 1 strace.txt

@@ -5,9 +5,14 @@
 #include "tools/duplicates/getFileList.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <functional>
+#include <sys/stat.h>
 
 using DupFixture::enc;
 using DupFixture::put;
@@ -163,4 +168,131 @@ TEST(WalkRules, BundleDetectionTakesTheFirstAppComponentInAnyCase)
     EXPECT_TRUE(walker.getAppDirectory("/y/C.APP/g", bundles, 0, 0)); // not above the limit: not added
     EXPECT_FALSE(walker.getAppDirectory("/x/apps/f.application", bundles, 10, 0));
     EXPECT_EQ(bundles, QList<QByteArray>{"/x/A.app"});
+}
+
+namespace {
+
+// The walk's rules written as one plain depth-first recursion, to hold the walker's lists to.
+struct SerialWalk {
+    bool hidden = true;
+    uint64_t limit = 0;
+    qsizetype rootLength = 0;
+    QList<QByteArray> files, bundles;
+
+    static QList<QByteArray> names(const QByteArray& folder)
+    {
+        QList<QByteArray> out;
+        DIR* dir = opendir(folder.constData());
+        if (!dir)
+            return out;
+        while (dirent* e = readdir(dir))
+            if (!DupPath::isDotEntry(e->d_name))
+                out << e->d_name;
+        closedir(dir);
+        return out;
+    }
+    void examine(const QByteArray& path, const struct stat& st, bool isDirectory)
+    {
+        if (!hidden && getFileList::IsHiddenFile(path.mid(rootLength)))
+            return;
+        const qsizetype bundle = getFileList::bundleLength(path);
+        if (bundle >= 0) {
+            if (uint64_t(st.st_size) > limit && !bundles.contains(path.left(bundle)))
+                bundles << path.left(bundle);
+            return;
+        }
+        if (!isDirectory && uint64_t(st.st_size) > limit)
+            files << path;
+    }
+    void folder(const QByteArray& path)
+    {
+        for (const QByteArray& name : names(path)) {
+            const QByteArray child = path + '/' + name;
+            struct stat st;
+            ASSERT_EQ(::lstat(child.constData(), &st), 0);
+            if (S_ISLNK(st.st_mode))
+                continue;
+            if (S_ISDIR(st.st_mode)) {
+                folder(child);
+                examine(child, st, true);
+            } else {
+                examine(child, st, false);
+            }
+        }
+    }
+    void run(const QByteArray& root)
+    {
+        rootLength = root.size() + 1;
+        for (const QByteArray& name : names(root)) {
+            const QByteArray child = root + '/' + name;
+            struct stat own, st;
+            if (::lstat(child.constData(), &own) != 0 || ::stat(child.constData(), &st) != 0)
+                continue;
+            if (S_ISDIR(st.st_mode)) {
+                if (hidden || !name.startsWith('.'))
+                    folder(child);
+            } else {
+                examine(child, own, false);
+            }
+        }
+    }
+};
+
+} // namespace
+
+// Folders are listed on several threads at once; the lists must still come out in the order of
+// one depth-first walk (the results are ordered by it), bundles included.
+TEST(WalkOrder, SeveralThreadsGiveTheListsOfOneDepthFirstWalk)
+{
+    QTemporaryDir dir, outside;
+    ASSERT_TRUE(dir.isValid() && outside.isValid());
+    const QString root = dir.path();
+    QRandomGenerator rng(7);
+    int counter = 0;
+    std::function<void(const QString&, int)> fill = [&](const QString& folder, int depth) {
+        const int files = int(rng.bounded(6));
+        for (int i = 0; i < files; ++i)
+            put(folder, QStringLiteral("f%1%2").arg(counter++).arg(rng.bounded(5) == 0 ? ".app" : ""),
+                QByteArray(int(rng.bounded(12)), 'x'));
+        if (depth == 0)
+            return;
+        const int folders = int(rng.bounded(1, 4));
+        for (int i = 0; i < folders; ++i) {
+            static const char* const kinds[] = {"d", "d", "d", ".h", "B.app", "C.APP"};
+            const QString sub = folder + QStringLiteral("/%1%2").arg(kinds[rng.bounded(6)]).arg(counter++);
+            QDir().mkpath(sub);
+            fill(sub, depth - 1);
+        }
+    };
+    fill(root, 5);
+    put(outside.path(), "o/inner.bin", QByteArray(9, 'o'));
+    ASSERT_TRUE(TestEnv::symlink(outside.path(), root + "/top-link"));      // walked
+    ASSERT_TRUE(TestEnv::symlink(outside.path(), root + "/d-deep-link"));   // walked too: top level
+    QDir().mkpath(root + "/d-last/x");
+    ASSERT_TRUE(TestEnv::symlink(outside.path(), root + "/d-last/x/lower")); // ignored
+
+    for (const bool hidden : {true, false}) {
+        for (const uint64_t limit : {uint64_t(0), uint64_t(6)}) {
+            SerialWalk expected;
+            expected.hidden = hidden;
+            expected.limit = limit;
+            expected.run(enc(root));
+            ASSERT_GT(expected.files.size(), 20);
+            ASSERT_FALSE(expected.bundles.isEmpty());
+            for (const int threads : {1, 3, 8}) {
+                getFileList walker;
+                walker.m_bSearchHiddenFile = hidden;
+                walker.setThreadCount(threads);
+                getFileList::FileList files;
+                QList<QByteArray> bundles;
+                ASSERT_TRUE(walker.getListAtPath(root, files, bundles, limit));
+                QList<QByteArray> paths;
+                for (const auto& f : files)
+                    paths << f->filePathName;
+                const QString what = QStringLiteral("hidden %1, limit %2, %3 threads").arg(hidden).arg(limit).arg(threads);
+                EXPECT_EQ(paths, expected.files) << qPrintable(what);
+                EXPECT_EQ(bundles, expected.bundles) << qPrintable(what);
+            }
+        }
+    }
 }

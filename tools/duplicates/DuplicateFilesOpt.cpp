@@ -114,9 +114,10 @@ bool DuplicateFilesOpt::getDuplicateFiles(TreeNode::Ptr& root)
         auto groupNode = SimpleTreeNode::make(groupData);
         for (qsizetype k = 1; k <= end - start; ++k) {
             const fileAttrbItem& f = *m_findArray[start + (k % (end - start))];
-            auto leaf = SimpleNodeData::leafDataWithName(f.path());
+            const QString path = f.path(); // decoded once, shared by both fields
+            auto leaf = SimpleNodeData::leafDataWithName(path);
             leaf->rawPath = f.filePathName;
-            leaf->iconRep = f.path();
+            leaf->iconRep = path;
             leaf->fileSize = f.fileSize;
             leaf->diskSize = f.diskSize;
             leaf->ModificationDate = f.ModificationDate;

@@ -6,9 +6,24 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
-algorithm::algorithm() : m_Buf(new unsigned char[kBlockSize]) {}
+algorithm::Block::Block()
+{
+    void* p = mmap(nullptr, kBlockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    data = static_cast<unsigned char*>(p);
+}
+
+algorithm::Block::~Block()
+{
+    munmap(data, kBlockSize);
+}
+
+algorithm::algorithm() = default;
 
 uint64_t algorithm::getFileSize(const QByteArray& path)
 {

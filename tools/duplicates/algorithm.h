@@ -34,6 +34,16 @@ public:
     int lastOpenCount() const { return m_openCount; }
 
 private:
-    std::unique_ptr<unsigned char[]> m_Buf;
+    // Pages of its own, straight from the system: only what a read touches is memory, and it all
+    // goes back when the object goes (the allocator would keep a freed 4 MiB block in its pool).
+    struct Block {
+        unsigned char* data = nullptr;
+        Block();
+        ~Block();
+        Block(const Block&) = delete;
+        Block& operator=(const Block&) = delete;
+        unsigned char* get() const { return data; }
+    };
+    Block m_Buf;
     int m_openCount = 0;
 };

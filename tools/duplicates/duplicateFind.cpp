@@ -7,8 +7,7 @@
 #include <functional>
 #include <thread>
 #include <unistd.h>
-#include <unordered_map>
-#include <unordered_set>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -57,8 +56,12 @@ void duplicateFind::setSearchOption(bool hidden, bool system)
 
 void duplicateFind::setCurrent(const QByteArray& path)
 {
-    QMutexLocker lock(&m_phaseMutex);
+    // Every worker names each file it opens, and the screen looks ten times a second: when another
+    // worker is naming its own file just now, that one will do.
+    if (!m_phaseMutex.tryLock())
+        return;
     m_CurrentSearchPath = path;
+    m_phaseMutex.unlock();
 }
 
 int duplicateFind::getProgress() const
@@ -126,6 +129,7 @@ bool duplicateFind::_searchDuplicateFile()
         m_fileList = std::make_unique<getFileList>();
         m_fileList->m_bSearchHiddenFile = m_bSearchHiddenFile;
         m_fileList->m_bSearchSystemDirectory = m_bSearchSystemDirectory;
+        m_fileList->setThreadCount(m_threadCount);
     }
     // A stop that came before the walk began still ends the search after it.
     const bool walked = m_fileList->getListAtPath(m_path, m_allFileArray, DirectoryArray, m_limittedSize);
@@ -133,17 +137,32 @@ bool duplicateFind::_searchDuplicateFile()
         QMutexLocker lock(&m_phaseMutex);
         m_fileList.reset();
     }
-    if (!m_Stop)
-        getDuplicateApp(DirectoryArray);
-    if (!walked)
-        return false;
-    if (m_Stop)
-        return true;
-    dropSecondPathsOfOneFile(m_allFileArray);
-    if (m_allFileArray.isEmpty())
-        return false;
-    runFilePhase();
-    return true;
+    // The bundle phase reads only bundles, the file phase only files outside them: the bundles
+    // are compared on a thread of their own while the files' first questions are asked.
+    std::thread bundlePhase;
+    if (!m_Stop) {
+        if (DirectoryArray.isEmpty())
+            getDuplicateApp(DirectoryArray);
+        else
+            bundlePhase = std::thread([this] { getDuplicateApp(DirectoryArray); });
+    }
+    // Before the whole-file reads: each of those takes a block of its own.
+    auto bundlesDone = [&] {
+        if (bundlePhase.joinable())
+            bundlePhase.join();
+    };
+    bool result = true;
+    if (!walked) {
+        result = false;
+    } else if (!m_Stop) {
+        dropSecondPathsOfOneFile(m_allFileArray);
+        if (m_allFileArray.isEmpty())
+            result = false;
+        else
+            runFilePhase(bundlesDone);
+    }
+    bundlesDone();
+    return result;
 }
 
 void duplicateFind::getDuplicateApp(const QList<QByteArray>& bundles)
@@ -168,14 +187,36 @@ void duplicateFind::dropSecondPathsOfOneFile(FileList& files)
 {
     // A file reached twice (hard links, a link to a folder inside the searched one, a bind mount)
     // is not its own copy: removing "the other copy" would remove the only one, or free nothing.
-    std::unordered_set<std::pair<uint64_t, uint64_t>, DupPath::PairHash> seen;
-    seen.reserve(size_t(files.size()));
-    files.removeIf([&](const std::shared_ptr<fileAttrbItem>& f) {
-        return f->inode != 0 && !seen.insert({f->device, f->inode}).second;
-    });
+    // Sorted (device, inode, walk index): a file's later paths follow its first one.
+    struct Path {
+        uint64_t device, inode;
+        qsizetype index;
+        bool operator<(const Path& o) const
+        {
+            return std::tie(device, inode, index) < std::tie(o.device, o.inode, o.index);
+        }
+    };
+    std::vector<Path> paths;
+    paths.reserve(size_t(files.size()));
+    for (qsizetype i = 0; i < files.size(); ++i)
+        if (files[i]->inode != 0)
+            paths.push_back({files[i]->device, files[i]->inode, i});
+    std::sort(paths.begin(), paths.end());
+    std::vector<bool> drop(size_t(files.size()), false);
+    bool any = false;
+    for (size_t k = 1; k < paths.size(); ++k) {
+        if (paths[k].device == paths[k - 1].device && paths[k].inode == paths[k - 1].inode) {
+            drop[size_t(paths[k].index)] = true;
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    qsizetype i = 0;
+    files.removeIf([&](const std::shared_ptr<fileAttrbItem>&) { return drop[size_t(i++)]; });
 }
 
-bool duplicateFind::runFilePhase()
+bool duplicateFind::runFilePhase(const std::function<void()>& beforeWholeFiles)
 {
     const FileList& files = m_allFileArray;
     const qsizetype total = files.size();
@@ -220,6 +261,21 @@ bool duplicateFind::runFilePhase()
     const int threads =
         m_threadCount > 0 ? m_threadCount : int(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<signed char> state1k(size_t(total), 0), stateFull(size_t(total), 0);
+    // The first-kilobyte digests of one size class [begin, end), sorted (one vector reused for
+    // every class: most classes are small, and a table for each would cost more than the class).
+    std::vector<uint64_t> heads;
+    auto loadHeads = [&](size_t begin, size_t end) {
+        heads.clear();
+        for (size_t k = begin; k < end; ++k)
+            if (state1k[size_t(members[k])] == 1)
+                heads.push_back(files[members[k]]->md5_1k);
+        std::sort(heads.begin(), heads.end());
+    };
+    // Whether another member of the loaded class has i's first-kilobyte digest.
+    auto sharesHead = [&](int i) {
+        const auto [lo, hi] = std::equal_range(heads.begin(), heads.end(), files[i]->md5_1k);
+        return hi - lo > 1;
+    };
 
     // First question for every member: its first kilobyte, or for a small file (one read either
     // way) its whole content with both digests.
@@ -240,19 +296,17 @@ bool duplicateFind::runFilePhase()
         publish();
     });
 
+    beforeWholeFiles();
     // Whole-content digests for the larger files that share size and first kilobyte with another.
     tasks.clear();
     if (!m_Stop) {
         for (const auto& [begin, end] : classes) {
             if (files[members[begin]]->fileSize <= algorithm::kWholeAtOnce)
                 continue; // settled by the first question
-            std::unordered_map<uint64_t, int> count;
-            for (size_t k = begin; k < end; ++k)
-                if (state1k[size_t(members[k])] == 1)
-                    ++count[files[members[k]]->md5_1k];
+            loadHeads(begin, end);
             for (size_t k = begin; k < end; ++k) {
                 const int i = members[k];
-                if (state1k[size_t(i)] == 1 && count[files[i]->md5_1k] > 1)
+                if (state1k[size_t(i)] == 1 && sharesHead(i))
                     tasks.push_back(i);
                 else
                     ++units;
@@ -281,37 +335,43 @@ bool duplicateFind::runFilePhase()
         std::vector<int> members;
     };
     std::vector<Group> groups;
+    std::vector<std::tuple<uint64_t, uint64_t, int>> byDigest; // (md5_1k, md5, walk index), reused
     for (const auto& [begin, end] : classes) {
         bool settled = true;
-        std::unordered_map<std::pair<uint64_t, uint64_t>, std::vector<int>, DupPath::PairHash> byDigest;
-        std::unordered_map<uint64_t, int> count1k;
-        for (size_t k = begin; k < end; ++k) {
-            const int i = members[k];
-            if (state1k[size_t(i)] == 0) {
-                settled = false;
-                break;
-            }
-            if (state1k[size_t(i)] == 1)
-                ++count1k[files[i]->md5_1k];
-        }
+        for (size_t k = begin; k < end && settled; ++k)
+            settled = state1k[size_t(members[k])] != 0;
         if (!settled)
             continue;
+        byDigest.clear();
+        loadHeads(begin, end);
         for (size_t k = begin; k < end; ++k) {
             const int i = members[k];
-            if (state1k[size_t(i)] != 1 || count1k[files[i]->md5_1k] < 2)
+            if (state1k[size_t(i)] != 1 || !sharesHead(i))
                 continue;
             if (stateFull[size_t(i)] == 0) {
                 settled = false;
                 break;
             }
             if (stateFull[size_t(i)] == 1)
-                byDigest[{files[i]->md5_1k, files[i]->md5}].push_back(i);
+                byDigest.emplace_back(files[i]->md5_1k, files[i]->md5, i);
         }
         if (!settled)
             continue;
-        for (auto& [key, same] : byDigest)
-            if (same.size() > 1)
-                groups.push_back({same.front(), std::move(same)});
+        // Equal digests become neighbours, each run in walk order.
+        std::sort(byDigest.begin(), byDigest.end());
+        for (size_t a = 0; a < byDigest.size();) {
+            size_t b = a + 1;
+            while (b < byDigest.size() && std::get<0>(byDigest[b]) == std::get<0>(byDigest[a]) &&
+                   std::get<1>(byDigest[b]) == std::get<1>(byDigest[a]))
+                ++b;
+            if (b - a > 1) {
+                Group g{std::get<2>(byDigest[a]), {}};
+                for (size_t k = a; k < b; ++k)
+                    g.members.push_back(std::get<2>(byDigest[k]));
+                groups.push_back(std::move(g));
+            }
+            a = b;
+        }
     }
     std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.first < b.first; });
 

@@ -9,6 +9,7 @@
 // in a hash map, and the digests of same-size files are computed in parallel, each file read at
 // most once per digest.
 //
+// The bundle phase runs beside the file phase's first questions (they read different files).
 // searchDuplicateFileAtPath() runs on one worker thread; getProgress(), getCurrentSearchPath()
 // and stopSearch() may be called from any thread meanwhile. Results are read after it returned.
 
@@ -50,7 +51,8 @@ private:
     void getDuplicateApp(const QList<QByteArray>& bundles);
     // Keeps the first path (in walk order) of every file; later paths of the same file go.
     static void dropSecondPathsOfOneFile(FileList& files);
-    bool runFilePhase();
+    // beforeWholeFiles: called between the first questions and the whole-content reads.
+    bool runFilePhase(const std::function<void()>& beforeWholeFiles);
     void setCurrent(const QByteArray& path);
 
     QByteArray m_path;

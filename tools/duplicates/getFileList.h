@@ -3,7 +3,9 @@
 // and, separately, the application bundles found on the way (their contents are compared as
 // whole bundles, never as loose files).
 //
-// Runs on the search worker. stopSearch() and currentPath() may be called from any thread.
+// Runs on the search worker, which lists folders together with helper threads (several folders
+// at once); the lists come out in the order of one depth-first walk all the same. stopSearch()
+// and currentPath() may be called from any thread.
 // Links below the top level are never followed; a link directly inside the root is. Folders are
 // opened relative to their open parent, so no path is too long to reach. Each candidate carries
 // its device and inode (from the one attributes read it needs anyway).
@@ -35,6 +37,8 @@ public:
     }
 
     void stopSearch() { m_bStopSearch = true; }
+    // Threads listing folders at once; 0 = one per core.
+    void setThreadCount(int count) { m_threadCount = count; }
 
     bool m_bSearchHiddenFile = false;
     bool m_bSearchSystemDirectory = false;
@@ -56,20 +60,29 @@ public:
 
 private:
     struct Walk;
-    // Lists the folder `name` of the open folder parentFd (its path is `folder`), depth first.
-    bool getSubpathsOfDirectoryAtPath(Walk& walk, int parentFd, const char* name, const QByteArray& folder,
-                                      bool followLink);
+    struct Folder;
+    struct Listing;
+    // Lists one folder (a task of the walk): its entries go to its Folder in listing order, its
+    // subfolders become further tasks.
+    void getSubpathsOfDirectoryAtPath(Walk& walk, Listing& task);
+    // Candidates and bundles of a listed tree, depth first, into the output lists.
+    void collect(Walk& walk, Folder& folder);
     // `known`: the entry's own attributes when the caller has read them already (one status call
     // per entry is all the walk makes).
-    void examine(Walk& walk, int dirFd, const char* name, const QByteArray& path, bool isDirectory,
+    void examine(Walk& walk, Folder& into, int dirFd, const char* name, const QByteArray& path, bool isDirectory,
                  const struct stat* known = nullptr);
+    // Whether the bundle is known to hold an item above the limit (then its items need no status call).
+    bool bundleNoted(const QByteArray& path, qsizetype length);
     // Adds the bundle (the first `length` bytes of path) once, when pathSize is above the limit.
     void noteBundle(const QByteArray& path, qsizetype length, QList<QByteArray>& outArray, uint64_t pathSize,
                     uint64_t limitSize);
     void setCurrentPath(const QByteArray& path);
 
     std::atomic<bool> m_bStopSearch{false};
+    int m_threadCount = 0;
     mutable QMutex m_pathMutex;
     QByteArray m_CurrentPath;
-    QSet<QByteArray> m_bundlesSeen;
+    QSet<QByteArray> m_bundlesSeen; // of the output list
+    QMutex m_notedMutex;
+    QSet<QByteArray> m_bundlesNoted; // seen by any listing thread so far
 };
