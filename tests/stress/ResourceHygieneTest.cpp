@@ -97,9 +97,10 @@ const std::vector<Cycle>& cycles()
              duplicateFind::FileList found;
              search.getAllDuplicateFile(found);
              EXPECT_EQ(found.size(), 2);
-             if (!found.isEmpty())
+             if (!found.isEmpty()) {
                  EXPECT_TRUE(
                      FastCleanFileNode::shareInstall()->removeFile(root, found.first()->filePathName));
+             }
          }},
         {"large files",
          [](const QByteArray& root) {
