@@ -7,6 +7,7 @@
 #include "common/RemovalSummary.h"
 #include "exec/FastCleanFileNode.h"
 #include "platform/Platform.h"
+#include "platform/FreedMemory.h"
 #include "tools/junk/FastCleanItemModel.h"
 #include "tools/junk/FastCleanScanFile.h"
 #include "tools/junk/FullDiskAccessViewController.h"
@@ -363,6 +364,7 @@ void FastCleanViewController::beginScanFile()
     };
     m_scanJob = QtConcurrent::run(longWorkPool(), [this] {
         QList<TCTreeNodePtr> result = FastCleanScanFile::shareInstall().beginScan();
+        platform::returnFreedMemorySoon(); // the walk's buffers
         QMetaObject::invokeMethod(
             this,
             [this, result] {
