@@ -274,7 +274,7 @@ QWidget* FastCleanViewController::buildSubDetail()
     // Column titles, with the select-all box over the check-box column.
     auto* header = new QWidget(sub);
     header->setFixedHeight(30);
-    AppAppearance::setSheet(header, QStringLiteral("background: {panel};"));
+    AppAppearance::setBackgroundTone(header, AppAppearance::Tone::Panel);
     auto* h = new QHBoxLayout(header);
     h->setContentsMargins(12, 0, 4, 0);
     selectAllButton = new SelectAllButton(header);
