@@ -111,7 +111,8 @@ QByteArray readLink(int dirFd, const char* name)
 }
 
 // A process's stat or command line: the kernel writes such a file whole in one read when the
-// buffer holds it, so a short read is the end (one call fewer per process, every check).
+// buffer holds it, so a short read is the end (one call fewer per process, every check). Not for
+// files of many records (maps, vmstat): those come about a page per read.
 std::optional<QByteArray> readProcFile(const QByteArray& path)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
