@@ -1,10 +1,11 @@
 #include "widgets/ListTable.h"
 
 #include "widgets/AlignedHeader.h"
-#include "widgets/AppAppearance.h"
+#include "widgets/AppStyle.h"
 #include "widgets/ListItemDelegate.h"
 #include "widgets/ListKeys.h"
 
+#include <QHeaderView>
 #include <QTableView>
 #include <QTreeView>
 
@@ -16,15 +17,6 @@ QFont pixels(int size)
     font.setPixelSize(size);
     return font;
 }
-
-// Colours come from the palette and the look's tones, so the lists follow the light or dark look.
-const char* kListStyle =
-    "QAbstractItemView { border: 1px solid palette(midlight); color: palette(text);"
-    " background: palette(base); alternate-background-color: palette(alternate-base); }"
-    "QAbstractItemView:focus { border: 1px solid {accent}; }"
-    "QAbstractItemView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"
-    "QHeaderView::section { background: palette(base); border: none;"
-    " border-bottom: 1px solid palette(midlight); color: palette(text); padding: 4px; }";
 
 } // namespace
 
@@ -42,7 +34,9 @@ ListKeys* setUpListView(QAbstractItemView* view, int checkColumn, QAbstractButto
     view->setFocusPolicy(Qt::StrongFocus);
     view->setAlternatingRowColors(true);
     view->setItemDelegate(new ListItemDelegate(view));
-    AppAppearance::setSheet(view, QString::fromLatin1(kListStyle));
+    AppStyle::markList(view); // frame and column titles: drawn by the app's style
+    for (QHeaderView* header : view->findChildren<QHeaderView*>(Qt::FindDirectChildrenOnly))
+        header->setFrameShape(QFrame::StyledPanel);
     return new ListKeys(view, checkColumn, removeButton);
 }
 
