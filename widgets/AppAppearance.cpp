@@ -16,6 +16,7 @@ namespace {
 const char* const kSheetProperty = "brindleLookSheet";
 const char* const kToneProperty = "brindleLookTone";
 const char* const kBackgroundProperty = "brindleLookBackground";
+const char* const kBaseProperty = "brindleLookBase";
 
 struct ToneEntry {
     Tone tone;
@@ -51,6 +52,13 @@ void paintTone(QWidget* widget, Tone tone)
 {
     QPalette pal = widget->palette();
     pal.setColor(QPalette::WindowText, color(tone));
+    widget->setPalette(pal);
+}
+
+void paintBase(QWidget* widget, Tone tone)
+{
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Base, color(tone));
     widget->setPalette(pal);
 }
 
@@ -185,6 +193,12 @@ void setBackgroundTone(QWidget* widget, Tone tone)
     paintBackground(widget, tone);
 }
 
+void setBaseTone(QWidget* widget, Tone tone)
+{
+    widget->setProperty(kBaseProperty, int(tone));
+    paintBase(widget, tone);
+}
+
 void setTextTone(QWidget* widget, Tone tone)
 {
     widget->setProperty(kToneProperty, int(tone));
@@ -202,6 +216,9 @@ void apply(bool dark)
         const QVariant background = w->property(kBackgroundProperty);
         if (background.isValid())
             paintBackground(w, Tone(background.toInt()));
+        const QVariant base = w->property(kBaseProperty);
+        if (base.isValid())
+            paintBase(w, Tone(base.toInt()));
         const QVariant templ = w->property(kSheetProperty);
         if (templ.isValid() && labelTone(w, templ.toString())) {
             // its colour is its tone, painted above

@@ -49,6 +49,8 @@ QString sheet(const QString& templ);
 void setSheet(QWidget* widget, const QString& templ);
 // Fills the widget's background with the tone, kept in the look (no style sheet for a plain fill).
 void setBackgroundTone(QWidget* widget, Tone tone);
+// The base colour (a list's or field's fill) in the tone, kept in the look.
+void setBaseTone(QWidget* widget, Tone tone);
 // Sets the widget's text colour (its palette's window text) to the tone, kept in the look.
 void setTextTone(QWidget* widget, Tone tone);
 

@@ -10,6 +10,7 @@
 namespace {
 
 const char* const kListProperty = "brindleList";
+const char* const kFrameToneProperty = "brindleFrameTone";
 constexpr int kHeaderPadding = 4;
 
 bool isListHeader(const QWidget* widget)
@@ -32,6 +33,11 @@ void AppStyle::markList(QWidget* view)
     view->setProperty(kListProperty, true);
 }
 
+void AppStyle::setFrameTone(QWidget* widget, int tone)
+{
+    widget->setProperty(kFrameToneProperty, tone);
+}
+
 int AppStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                         QStyleHintReturn* returnData) const
 {
@@ -42,7 +48,7 @@ int AppStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidge
 
 int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
 {
-    if (metric == PM_DefaultFrameWidth && isList(widget))
+    if (metric == PM_DefaultFrameWidth && (isList(widget) || (widget && widget->property(kFrameToneProperty).isValid())))
         return 1;
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
@@ -55,6 +61,14 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
                                                : option->palette.color(QPalette::Midlight);
         painter->save();
         painter->setPen(line);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+        return;
+    }
+    if (element == PE_Frame && widget && widget->property(kFrameToneProperty).isValid()) {
+        painter->save();
+        painter->setPen(AppAppearance::color(AppAppearance::Tone(widget->property(kFrameToneProperty).toInt())));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
         painter->restore();

@@ -12,6 +12,8 @@ public:
     using QProxyStyle::QProxyStyle;
     // Marks a view (and so its headers) as one of the app's lists.
     static void markList(QWidget* view);
+    // A one-pixel frame in the tone (AppAppearance::Tone) around a scroll area or frame.
+    static void setFrameTone(QWidget* widget, int tone);
 
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
                   QStyleHintReturn* returnData = nullptr) const override;
