@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QStyleOptionHeader>
 
+#include <optional>
+
 namespace {
 
 const char* const kListProperty = "brindleList";
@@ -48,7 +50,8 @@ int AppStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidge
 
 int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
 {
-    if (metric == PM_DefaultFrameWidth && (isList(widget) || (widget && widget->property(kFrameToneProperty).isValid())))
+    if (metric == PM_DefaultFrameWidth &&
+        (isList(widget) || (widget && widget->property(kFrameToneProperty).isValid())))
         return 1;
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
@@ -56,25 +59,22 @@ int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
 void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                              const QWidget* widget) const
 {
-    if (element == PE_Frame && isList(widget)) {
-        const QColor line = widget->hasFocus() ? AppAppearance::color(AppAppearance::Tone::Accent)
-                                               : option->palette.color(QPalette::Midlight);
-        painter->save();
-        painter->setPen(line);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
-        painter->restore();
+    // The one-pixel frames: a list's (green while it has the focus) and a frame given a tone.
+    std::optional<QColor> frame;
+    if (element == PE_Frame && isList(widget))
+        frame = widget->hasFocus() ? AppAppearance::color(AppAppearance::Tone::Accent)
+                                   : option->palette.color(QPalette::Midlight);
+    else if (element == PE_Frame && widget && widget->property(kFrameToneProperty).isValid())
+        frame = AppAppearance::color(AppAppearance::Tone(widget->property(kFrameToneProperty).toInt()));
+    if (!frame) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
-    if (element == PE_Frame && widget && widget->property(kFrameToneProperty).isValid()) {
-        painter->save();
-        painter->setPen(AppAppearance::color(AppAppearance::Tone(widget->property(kFrameToneProperty).toInt())));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
-        painter->restore();
-        return;
-    }
-    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    painter->save();
+    painter->setPen(*frame);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+    painter->restore();
 }
 
 void AppStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
