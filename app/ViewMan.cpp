@@ -1,5 +1,6 @@
 #include "app/ViewMan.h"
 
+#include "platform/FreedMemory.h"
 #include "widgets/ModuleController.h"
 
 #include <QWidget>
@@ -38,6 +39,8 @@ void ViewMan::showView(int viewId)
         if (QWidget* view = c->getView())
             view->setVisible(c->getViewID() == viewId);
     }
+    // A screen shown for the first time lays out and polishes much that it then drops.
+    platform::returnFreedMemorySoon();
 }
 
 bool ViewMan::checkCanClick(int)

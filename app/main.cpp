@@ -18,6 +18,7 @@
 #include "monitor/StatusBarView.h"
 #include "monitor/StatusView.h"
 #include "platform/PlatformFactory.h"
+#include "platform/FreedMemory.h"
 #include "platform/PortalFileDialogs.h"
 #include "platform/QuitOnSignals.h"
 #include "widgets/AfterFirstFrame.h"
@@ -141,6 +142,8 @@ int main(int argc, char** argv)
             }
         }
         AfterFirstFrame::release();
+        // What the start built and dropped (and the lists the tools read now) goes back.
+        platform::returnFreedMemorySoon();
     });
     // A window that is never painted (a display that does not show it) does not hold the tools back.
     QTimer::singleShot(kStartWorkAtLatestMs, &app, [] { AfterFirstFrame::release(); });

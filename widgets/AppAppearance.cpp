@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <optional>
 
 namespace AppAppearance {
 namespace {
@@ -16,6 +17,8 @@ namespace {
 const char* const kSheetProperty = "brindleLookSheet";
 const char* const kToneProperty = "brindleLookTone";
 const char* const kTextProperty = "brindleLookText";
+const char* const kBackgroundProperty = "brindleLookBackground";
+const char* const kBaseProperty = "brindleLookBase";
 
 struct ToneEntry {
     Tone tone;
@@ -79,6 +82,38 @@ void paintTone(QWidget* widget, Tone tone)
     QPalette pal = widget->palette();
     pal.setColor(QPalette::WindowText, color(tone));
     widget->setPalette(pal);
+}
+
+void paintBase(QWidget* widget, Tone tone)
+{
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Base, color(tone));
+    widget->setPalette(pal);
+}
+
+void paintBackground(QWidget* widget, Tone tone)
+{
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Window, color(tone));
+    widget->setPalette(pal);
+    widget->setAutoFillBackground(true);
+}
+
+// The tone of a label's template that sets its text colour and nothing else ("color: {quiet};").
+// Such a label takes the colour in its palette: a style sheet would bring it under the style-sheet
+// style, which keeps parsed rules and render caches for every widget it styles.
+std::optional<Tone> labelTone(const QWidget* widget, const QString& templ)
+{
+    if (!qobject_cast<const QLabel*>(widget))
+        return std::nullopt;
+    static const QRegularExpression colourOnly(QStringLiteral("^\\s*color\\s*:\\s*\\{([a-z-]+)\\}\\s*;?\\s*$"));
+    const QRegularExpressionMatch m = colourOnly.match(templ);
+    if (!m.hasMatch())
+        return std::nullopt;
+    for (const ToneEntry& e : kTones)
+        if (m.capturedView(1) == QLatin1String(e.name))
+            return e.tone;
+    return std::nullopt;
 }
 
 } // namespace
@@ -179,10 +214,31 @@ void setSheet(QWidget* widget, const QString& templ)
 {
     // A look change refills every sheet, so the same template again has nothing to change; a new
     // style sheet would restyle the widget (the process list sets its labels every sample).
-    if (widget->property(kSheetProperty).toString() == templ)
+    const QString previous = widget->property(kSheetProperty).toString();
+    if (previous == templ)
         return;
     widget->setProperty(kSheetProperty, templ);
+    if (const std::optional<Tone> tone = labelTone(widget, templ)) {
+        if (!widget->styleSheet().isEmpty())
+            widget->setStyleSheet(QString());
+        setTextTone(widget, *tone);
+        return;
+    }
+    if (labelTone(widget, previous))
+        widget->setProperty(kToneProperty, QVariant());
     widget->setStyleSheet(sheet(templ));
+}
+
+void setBackgroundTone(QWidget* widget, Tone tone)
+{
+    widget->setProperty(kBackgroundProperty, int(tone));
+    paintBackground(widget, tone);
+}
+
+void setBaseTone(QWidget* widget, Tone tone)
+{
+    widget->setProperty(kBaseProperty, int(tone));
+    paintBase(widget, tone);
 }
 
 void setTextTone(QWidget* widget, Tone tone)
@@ -210,8 +266,16 @@ void apply(bool dark)
             if (text.isValid())
                 label->setText(sheet(text.toString()));
         }
+        const QVariant background = w->property(kBackgroundProperty);
+        if (background.isValid())
+            paintBackground(w, Tone(background.toInt()));
+        const QVariant base = w->property(kBaseProperty);
+        if (base.isValid())
+            paintBase(w, Tone(base.toInt()));
         const QVariant templ = w->property(kSheetProperty);
-        if (templ.isValid()) {
+        if (templ.isValid() && labelTone(w, templ.toString())) {
+            // its colour is its tone, painted above
+        } else if (templ.isValid()) {
             w->setStyleSheet(sheet(templ.toString()));
         } else if (!w->styleSheet().isEmpty()) {
             // Style sheets resolve palette(...) when a widget is polished: polish again.

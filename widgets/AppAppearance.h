@@ -66,8 +66,13 @@ QColor textOn(const QColor& fill);
 // the current look's colours; a tone's name is its table name (text, accent-text, on-accent,
 // kind-image, ...). "{art:name}" is the path of that artwork in the current look.
 QString sheet(const QString& templ);
-// Sets the widget's style sheet from the template and keeps it in the look when it changes.
+// Sets the widget's style sheet from the template and keeps it in the look when it changes. A
+// label's template that only sets its colour to a tone ("color: {quiet};") is its text tone.
 void setSheet(QWidget* widget, const QString& templ);
+// Fills the widget's background with the tone, kept in the look (no style sheet for a plain fill).
+void setBackgroundTone(QWidget* widget, Tone tone);
+// The base colour (a list's or field's fill) in the tone, kept in the look.
+void setBaseTone(QWidget* widget, Tone tone);
 // Sets the widget's text colour (its palette's window text) to the tone, kept in the look.
 void setTextTone(QWidget* widget, Tone tone);
 // Sets the label's rich text from a template with tones in braces, kept in the look (a coloured

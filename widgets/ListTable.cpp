@@ -1,14 +1,13 @@
 #include "widgets/ListTable.h"
 
 #include "widgets/AlignedHeader.h"
-#include "widgets/AppAppearance.h"
+#include "widgets/AppStyle.h"
 #include "widgets/ListItemDelegate.h"
 #include "widgets/ListKeys.h"
 #include "widgets/SelectAllButton.h"
 
 #include <QEvent>
 #include <QHeaderView>
-
 #include <QTableView>
 #include <QTreeView>
 
@@ -20,17 +19,6 @@ QFont pixels(int size)
     font.setPixelSize(size);
     return font;
 }
-
-// Colours come from the palette and the look's tones, so the lists follow the light or dark look.
-const char* kListStyle =
-    "QAbstractItemView { border: 1px solid palette(midlight); color: palette(text);"
-    " background: palette(base); alternate-background-color: palette(alternate-base); }"
-    "QAbstractItemView:focus { border: 1px solid {focus}; }"
-    "QAbstractItemView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"
-    // A header is an item view too: without a frame of its own it lies flush inside the list's.
-    "QHeaderView { border: none; }"
-    "QHeaderView::section { background: palette(base); border: none;"
-    " border-bottom: 1px solid palette(midlight); color: palette(text); padding: 4px; }";
 
 // Moves the select-all box whenever its header's layout changes.
 class SelectAllPlacer : public QObject {
@@ -90,7 +78,10 @@ ListKeys* setUpListView(QAbstractItemView* view, int checkColumn, QAbstractButto
     view->setFocusPolicy(Qt::StrongFocus);
     view->setAlternatingRowColors(true);
     view->setItemDelegate(new ListItemDelegate(view, checkColumn));
-    AppAppearance::setSheet(view, QString::fromLatin1(kListStyle));
+    AppStyle::markList(view); // frame and column titles: drawn by the app's style
+    // A header lies flush inside the list's frame, so its boxes line up with the rows'.
+    for (QHeaderView* header : view->findChildren<QHeaderView*>(Qt::FindDirectChildrenOnly))
+        header->setFrameShape(QFrame::NoFrame);
     return new ListKeys(view, checkColumn, removeButton);
 }
 

@@ -19,6 +19,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -109,8 +110,35 @@ QByteArray readLink(int dirFd, const char* name)
     return path;
 }
 
-// Calls f(folder of the process, its pid) for every process of the current user under root.
-template <typename F> void forEachUserProcess(const QByteArray& root, F f)
+// A process's stat or command line: the kernel writes such a file whole in one read when the
+// buffer holds it, so a short read is the end (one call fewer per process, every check). Not for
+// files of many records (maps, vmstat): those come about a page per read.
+std::optional<QByteArray> readProcFile(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray out;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        out.append(buf, n);
+        if (size_t(n) < sizeof buf)
+            break;
+    }
+    ::close(fd);
+    return out;
+}
+
+// Calls f(folder of the process, its pid, the folder's inode) for every process of the current
+// user under root, but for those skip(pid, inode) passes over unread.
+template <typename F, typename Skip> void forEachUserProcess(const QByteArray& root, F f, Skip skip)
 {
     const uid_t me = getuid();
     DIR* proc = ::opendir(root.constData());
@@ -121,12 +149,19 @@ template <typename F> void forEachUserProcess(const QByteArray& root, F f)
         const long long pid = std::strtoll(e->d_name, &end, 10);
         if (pid <= 0 || *end != '\0')
             continue;
+        if (skip(qint64(pid), quint64(e->d_ino)))
+            continue;
         const QByteArray dir = root + '/' + e->d_name;
         struct stat st;
         if (::fstatat(::dirfd(proc), e->d_name, &st, 0) == 0 && st.st_uid == me)
-            f(dir, qint64(pid));
+            f(dir, qint64(pid), quint64(e->d_ino));
     }
     ::closedir(proc);
+}
+
+template <typename F> void forEachUserProcess(const QByteArray& root, F f)
+{
+    forEachUserProcess(root, f, [](qint64, quint64) { return false; });
 }
 
 } // namespace
@@ -162,22 +197,40 @@ bool LinuxWorkspace::parseStat(const QByteArray& stat, Process* out)
     return true;
 }
 
-QList<LinuxWorkspace::Process> LinuxWorkspace::userProcesses() const
+QList<LinuxWorkspace::Process> LinuxWorkspace::userProcesses(const QSet<QString>& commandLinesOf) const
 {
     QList<Process> out;
     QMutexLocker lock(&m_processMutex);
     QHash<qint64, KnownCommandLine> seen;
-    forEachUserProcess(QFile::encodeName(m_procRoot), [&](const QByteArray& dir, qint64 pid) {
+    QHash<qint64, quint64> withoutProgram;
+    // A kernel thread or a process that has ended never gets an executable, and /proc makes a new
+    // folder (a new inode) for a new process under the same number: such a folder seen before is
+    // passed over unread. Run as root, most of /proc is kernel threads.
+    auto knownWithoutProgram = [&](qint64 pid, quint64 inode) {
+        if (inode == 0 || m_withoutProgram.value(pid) != inode)
+            return false;
+        withoutProgram.insert(pid, inode);
+        return true;
+    };
+    forEachUserProcess(QFile::encodeName(m_procRoot), [&](const QByteArray& dir, qint64 pid, quint64 inode) {
         // Kernel threads and processes we may not inspect have no readable executable.
+        errno = 0;
         const QByteArray exe = readLink(AT_FDCWD, (dir + "/exe").constData());
-        if (exe.isEmpty())
+        if (exe.isEmpty()) {
+            if (errno == ENOENT)
+                withoutProgram.insert(pid, inode);
             return;
+        }
         Process p;
         p.pid = pid;
         p.exe = QFile::decodeName(exe);
-        if (const auto stat = SysFile::read(dir + "/stat"); !stat || !parseStat(*stat, &p)) {
+        if (const auto stat = readProcFile(dir + "/stat"); !stat || !parseStat(*stat, &p)) {
             p = Process{pid, 0, 0, 0, p.exe, {}, {}}; // no start time: it can be listed, never killed
             p.comm = QString::fromUtf8(SysFile::readLine(QFile::decodeName(dir + "/comm")));
+        }
+        if (!commandLinesOf.contains(p.exe)) {
+            out.append(p);
+            return;
         }
         // The same process (number and start) running the same program under the same name has
         // the same command line: only an exec changes it, and an exec changes the program or the
@@ -187,14 +240,15 @@ QList<LinuxWorkspace::Process> LinuxWorkspace::userProcesses() const
             known->exe == p.exe && known->comm == p.comm) {
             p.argv = known->argv;
         } else {
-            const QByteArray cmdline = SysFile::read(dir + "/cmdline").value_or(QByteArray());
+            const QByteArray cmdline = readProcFile(dir + "/cmdline").value_or(QByteArray());
             for (const QByteArray& word : cmdline.split('\0').mid(0, 4))
                 p.argv << QString::fromLocal8Bit(word);
         }
         seen.insert(pid, {p.startTime, p.exe, p.comm, p.argv});
         out.append(p);
-    });
+    }, knownWithoutProgram);
     m_commandLines = std::move(seen); // only the processes that still run
+    m_withoutProgram = std::move(withoutProgram);
     std::sort(out.begin(), out.end(), [](const Process& a, const Process& b) { return a.pid < b.pid; });
     return out;
 }
@@ -209,7 +263,7 @@ QList<QByteArray> LinuxWorkspace::heldPaths() const
             out.append(path);
         }
     };
-    forEachUserProcess(QFile::encodeName(m_procRoot), [&](const QByteArray& dir, qint64) {
+    forEachUserProcess(QFile::encodeName(m_procRoot), [&](const QByteArray& dir, qint64, quint64) {
         add(readLink(AT_FDCWD, (dir + "/cwd").constData()));
         // Open descriptors; sockets, pipes and the like name no path.
         if (DIR* fds = ::opendir((dir + "/fd").constData())) {
@@ -357,6 +411,7 @@ QList<RunningApp> LinuxWorkspace::launchedApplications() const
 {
     const QList<DesktopApp> entries = desktopApps();
     QHash<QString, const DesktopApp*> byPath, byProgram, byClass, byScript;
+    QSet<QString> interpreters;
     for (const DesktopApp& e : entries) {
         if (!e.programPath.isEmpty())
             byPath.insert(e.programPath, &e);
@@ -364,8 +419,10 @@ QList<RunningApp> LinuxWorkspace::launchedApplications() const
             byProgram.insert(p, &e);
         if (!e.windowClass.isEmpty())
             byClass.insert(e.windowClass, &e);
-        if (!e.scriptPath.isEmpty() && !e.interpreterPath.isEmpty())
+        if (!e.scriptPath.isEmpty() && !e.interpreterPath.isEmpty()) {
             byScript.insert(e.scriptPath, &e);
+            interpreters.insert(e.interpreterPath);
+        }
     }
     // The entry whose program the process runs: its executable, or the script its interpreter
     // was started with. A word of the command line alone (`man firefox`) names nothing.
@@ -375,13 +432,16 @@ QList<RunningApp> LinuxWorkspace::launchedApplications() const
         if (const DesktopApp* e =
                 byPath.value(exe, byProgram.value(exeName, byClass.value(exeName.toLower()))))
             return e;
+        // Resolving the script walks the file system: only for an interpreter some entry runs.
+        if (!interpreters.contains(exe))
+            return nullptr;
         const QString script = firstOperand(p.argv, 1);
         if (!script.startsWith(QLatin1Char('/')))
             return nullptr;
         const DesktopApp* e = byScript.value(realPath(script));
         return e && e->interpreterPath == exe ? e : nullptr;
     };
-    const QList<Process> processes = userProcesses();
+    const QList<Process> processes = userProcesses(interpreters);
     QHash<qint64, qsizetype> indexOf;
     for (qsizetype i = 0; i < processes.size(); ++i)
         indexOf.insert(processes[i].pid, i);

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 
 namespace platform {
 
@@ -43,7 +44,7 @@ public:
         qint64 residentBytes = 0;
         QString exe;
         QString comm;
-        QStringList argv; // the first words of the command line
+        QStringList argv; // the first words of the command line, when asked for
     };
     // The fields of /proc/PID/stat we use; false when the text is malformed.
     static bool parseStat(const QByteArray& stat, Process* out);
@@ -72,7 +73,8 @@ private:
     // Sends sig to the listed process when it is still the one listed; with pidfd, hands over the
     // pinned process's descriptor (or -1). Returns 0 or an errno value.
     static int signalListed(const QString& procRoot, const RunningApp& app, int sig, int* pidfd);
-    QList<Process> userProcesses() const;
+    // The user's processes; the command line only of those running one of commandLinesOf.
+    QList<Process> userProcesses(const QSet<QString>& commandLinesOf = {}) const;
     QList<DesktopApp> desktopApps() const;
 
     QString m_procRoot;
@@ -91,6 +93,8 @@ private:
     };
     mutable QMutex m_processMutex;
     mutable QHash<qint64, KnownCommandLine> m_commandLines;
+    // Process folders (number -> inode) whose executable was absent: kernel threads, ended processes.
+    mutable QHash<qint64, quint64> m_withoutProgram;
 };
 
 } // namespace platform

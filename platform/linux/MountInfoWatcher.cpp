@@ -76,7 +76,12 @@ QSet<QString> MountInfoWatcher::mountPoints(const QByteArray& mountinfo)
     QSet<QString> out;
     for (const QByteArray& line : mountinfo.split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() > 4)
+        // "... mount-point options [optional fields] - type source super-options": only what a
+        // device holds is a volume. Memory and kernel file systems, overlays and network shares
+        // come and go with containers, sandboxes and test runs, and no disk list shows them.
+        const qsizetype separator = fields.indexOf("-", 6);
+        if (fields.size() > 4 && separator > 0 && separator + 2 < fields.size() &&
+            fields[separator + 2].startsWith("/dev/"))
             out.insert(QFile::decodeName(unescape(fields[4])));
     }
     return out;

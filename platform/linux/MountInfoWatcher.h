@@ -1,6 +1,7 @@
 #pragma once
 // Mount and unmount notifications from the kernel's mount table: /proc/self/mountinfo signals a
-// change with POLLPRI, then the table is read again and compared by mount point.
+// change with POLLPRI, then the table is read again and compared by mount point. Only volumes
+// count: mounts of a device (/dev/...), never tmpfs, proc, overlays or network shares.
 
 #include "platform/DiskManagement.h"
 
@@ -21,7 +22,7 @@ public:
     // Reads the table again and announces what was mounted and unmounted since the last read.
     void tableChanged();
 
-    // The mount points of a mountinfo text, with its octal escapes decoded.
+    // The mount points of a mountinfo text whose source is a device, with octal escapes decoded.
     static QSet<QString> mountPoints(const QByteArray& mountinfo);
 
 private:

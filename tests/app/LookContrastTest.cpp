@@ -30,6 +30,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -261,6 +262,32 @@ TEST(LookArtwork, AnIconMadeBeforeTheSwitchShowsItsDarkVariant)
     const QImage dark = icon.pixmap(16, 16).toImage();
     EXPECT_NE(light, dark);
     EXPECT_EQ(dark, ImageLib::pixmap(QStringLiteral("checkbox-unsel_dark"), {16, 16}).toImage());
+}
+
+// A label whose sheet only sets a tone takes it in its palette, follows the look, and gives it up
+// for a sheet that says more; anything else keeps its style sheet.
+TEST(LookArtwork, AColourOnlySheetOfALabelIsItsTextTone)
+{
+    AppAppearance::apply(false);
+    QLabel label;
+    QPushButton button;
+    AppAppearance::setSheet(&label, QStringLiteral("color: {danger};"));
+    AppAppearance::setSheet(&button, QStringLiteral("color: {danger};"));
+    EXPECT_TRUE(label.styleSheet().isEmpty());
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0xD0021B));
+    EXPECT_FALSE(button.styleSheet().isEmpty());
+
+    AppAppearance::apply(true);
+    EXPECT_TRUE(label.styleSheet().isEmpty());
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0xF0685C));
+
+    AppAppearance::setSheet(&label, QStringLiteral("color: {danger}; font-size: 13px;"));
+    EXPECT_EQ(label.styleSheet(), QStringLiteral("color: #f0685c; font-size: 13px;"));
+    AppAppearance::apply(false);
+    EXPECT_EQ(label.styleSheet(), QStringLiteral("color: #d0021b; font-size: 13px;"));
+    AppAppearance::setSheet(&label, QStringLiteral("color: {accent};"));
+    EXPECT_TRUE(label.styleSheet().isEmpty());
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0x4EBB47));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, LookContrast,

@@ -255,7 +255,8 @@ TEST_F(LookTest, ColouredTextFollowsALiveSwitch)
         const char* name;
         std::function<QString()> shown;
     } ways[] = {
-        {"style sheet", [&] { return sheet.styleSheet(); }},
+        // A label's colour-only sheet is kept as its palette's text colour.
+        {"style sheet", [&] { return sheet.styleSheet() + sheet.palette().color(QPalette::WindowText).name(); }},
         {"text tone", [&] { return tone.palette().color(QPalette::WindowText).name(); }},
         {"part of a sentence", [&] { return sentence.text(); }},
     };

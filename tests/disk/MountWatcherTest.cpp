@@ -43,6 +43,23 @@ TEST(MountInfoWatcherTest, MountPointsAreDecodedAndComparedOnEachChange)
     EXPECT_EQ(unmounted.size(), 1);
 }
 
+// Containers, sandboxes and test runs mount and unmount all the time; only a device is a volume.
+TEST(MountInfoWatcherTest, OnlyMountsOfADeviceAreVolumes)
+{
+    const QByteArray table =
+        "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "40 22 0:34 / /tmp/test-x/mnt rw,relatime shared:5 master:1 - tmpfs tmpfs rw\n"
+        "41 22 0:35 / /var/lib/docker/overlay2/merged rw - overlay overlay rw,lowerdir=/a\n"
+        "42 22 0:36 / /net/share rw - nfs4 server:/export rw\n"
+        "43 22 0:37 / /proc rw - proc proc rw\n"
+        "44 22 8:17 / /media/me/USB rw,nosuid shared:9 - fuseblk /dev/sdb1 rw\n"
+        "45 22 7:0 / /tmp/test-y/btrfs rw - btrfs /dev/loop0 rw\n"
+        "46 22 0:38 / /broken rw\n";
+    QStringList points = platform::MountInfoWatcher::mountPoints(table).values();
+    points.sort();
+    EXPECT_EQ(points, (QStringList{"/", "/media/me/USB", "/tmp/test-y/btrfs"}));
+}
+
 TEST(MountInfoWatcherTest, NotificationsArePassedOnWithTheMountedPath)
 {
     disktest::DiskFixture fixture;

@@ -149,6 +149,25 @@ TEST(LinuxApplications, AProcessThatRunsAnotherProgramIsSeenAfresh)
     EXPECT_EQ(listed(ws), (QStringList{"30:Tool", "31:Notes"}));
 }
 
+// Folders without an executable (kernel threads, ended processes) are passed over on later checks,
+// but a number given to a new process is a new folder, read afresh.
+TEST(LinuxApplications, ANumberFreedByAProcessWithoutProgramIsReadAgainForTheNextProcess)
+{
+    Fixture f;
+    f.entry("notes.desktop", "Name=Notes\nExec=notes\n");
+    TestEnv::writeFile(f.proc() + "/40/stat", "40 (kworker) S 2 0\n");
+    const platform::LinuxWorkspace ws(f.proc(), {f.apps()});
+    EXPECT_EQ(listed(ws), QStringList{});
+
+    // The new folder is made before the old one goes, as /proc does: never the same inode.
+    const QString fresh = f.proc() + "/fresh";
+    f.process(41, 1, "/usr/bin/notes", "notes", 1);
+    ASSERT_TRUE(QDir().rename(f.proc() + "/41", fresh));
+    ASSERT_TRUE(QDir(f.proc() + "/40").removeRecursively());
+    ASSERT_TRUE(QDir().rename(fresh, f.proc() + "/40"));
+    EXPECT_EQ(listed(ws), QStringList{"40:Notes"});
+}
+
 TEST(LinuxApplications, StatWithOddCommandNames)
 {
     platform::LinuxWorkspace::Process p;

@@ -147,8 +147,8 @@ TEST_F(ProcessManager, LabelsShowLoadMemoryAndTemperature)
     ASSERT_EQ(c->cpuHistory().size(), 1) << "the graph under the label gets the reading";
     EXPECT_NEAR(c->cpuHistory().values()[0], 60, 0.01);
     EXPECT_EQ(c->memoryHistory().size(), 2);
-    EXPECT_TRUE(c->cpuLabel()->styleSheet().contains(QColor(208, 2, 27).name()));
-    EXPECT_TRUE(c->memoryLabel()->styleSheet().contains(kGreen.name()));
+    EXPECT_EQ(c->cpuLabel()->palette().color(QPalette::WindowText), QColor(208, 2, 27));
+    EXPECT_EQ(c->memoryLabel()->palette().color(QPalette::WindowText), kGreen);
 
     c->setiTemperature(); // no drive here: 0
     EXPECT_EQ(c->temperatureLabel()->text(), "0°");

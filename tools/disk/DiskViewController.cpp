@@ -17,6 +17,7 @@
 #include "tools/disk/WatchMountUnmount.h"
 #include "widgets/AfterFirstFrame.h"
 #include "widgets/AppAppearance.h"
+#include "widgets/AppStyle.h"
 #include "widgets/GuiUtils.h"
 
 #include <QHeaderView>
@@ -101,8 +102,9 @@ QWidget* DiskViewController::buildView(QWidget* parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setFocusPolicy(Qt::NoFocus);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    AppAppearance::setSheet(m_table,
-                            QStringLiteral("QTableWidget{border:1px solid {line};background:{surface}}"));
+    // Frame and fill without a style sheet, which would style every row's cell widgets too.
+    AppStyle::setFrameTone(m_table, int(AppAppearance::Tone::Line));
+    AppAppearance::setBaseTone(m_table, AppAppearance::Tone::Surface);
     layout->addWidget(m_table, 1);
     return view;
 }

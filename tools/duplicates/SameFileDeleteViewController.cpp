@@ -9,6 +9,7 @@
 #include "exec/FastCleanFileNode.h"
 #include "exec/FileRemoval.h"
 #include "platform/Platform.h"
+#include "platform/FreedMemory.h"
 #include "widgets/AppAppearance.h"
 #include "widgets/AppButtons.h"
 #include "widgets/DropArea.h"
@@ -517,6 +518,7 @@ void SameFileDeleteViewController::stopScanBtnClicked()
 
 void SameFileDeleteViewController::searchFinished()
 {
+    platform::returnFreedMemorySoon(); // the search's hashes and buffers
     m_stopButton->setEnabled(false);
     m_addButton->setEnabled(true);
     TreeNode::Ptr root;

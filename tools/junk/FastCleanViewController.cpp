@@ -7,6 +7,7 @@
 #include "common/RemovalSummary.h"
 #include "exec/FastCleanFileNode.h"
 #include "platform/Platform.h"
+#include "platform/FreedMemory.h"
 #include "tools/junk/FastCleanItemModel.h"
 #include "tools/junk/FastCleanScanFile.h"
 #include "tools/junk/FullDiskAccessViewController.h"
@@ -269,7 +270,7 @@ QWidget* FastCleanViewController::buildSubDetail()
     // Column titles, with the select-all box over the check-box column.
     auto* header = new QWidget(sub);
     header->setFixedHeight(30);
-    AppAppearance::setSheet(header, QStringLiteral("background: {panel};"));
+    AppAppearance::setBackgroundTone(header, AppAppearance::Tone::Panel);
     auto* h = new QHBoxLayout(header);
     // The box sits over the rows' boxes: centred in the 40-px check column, inside the list's frame.
     h->setContentsMargins(1 + (40 - SelectAllButton::kSize.width()) / 2, 0, 4, 0);
@@ -360,6 +361,7 @@ void FastCleanViewController::beginScanFile()
     };
     m_scanJob = QtConcurrent::run(longWorkPool(), [this] {
         QList<TCTreeNodePtr> result = FastCleanScanFile::shareInstall().beginScan();
+        platform::returnFreedMemorySoon(); // the walk's buffers
         QMetaObject::invokeMethod(
             this,
             [this, result] {

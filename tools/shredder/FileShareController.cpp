@@ -54,8 +54,9 @@ FileShareController::FileShareController(QWidget* parent)
     : QObject(parent), m_view(new QStackedWidget(parent))
 {
     m_view->setObjectName(QStringLiteral("FileShareController"));
-    AppAppearance::setSheet(
-        m_view, QStringLiteral("QStackedWidget#FileShareController { background: palette(base); }"));
+    // The page's fill from the palette: a style sheet here would style every widget of the tool.
+    m_view->setAutoFillBackground(true);
+    m_view->setBackgroundRole(QPalette::Base);
     buildStartPage();
     buildListPage();
     m_view->setCurrentWidget(m_startPage);

@@ -3,6 +3,7 @@
 #include "base/WorkPool.h"
 #include "common/CommUti.h"
 #include "platform/Platform.h"
+#include "platform/FreedMemory.h"
 #include "tools/uninstall/AMRelatedFilesWindowController.h"
 #include "tools/uninstall/RelatedAppFilesScanner.h"
 #include "tools/uninstall/UninstallTableModel.h"
@@ -246,6 +247,7 @@ void UninstallViewController::getApplications()
         m_isScan = false;
         QMetaObject::invokeMethod(
             this, [this] { scanEnded(); }, Qt::QueuedConnection);
+        platform::returnFreedMemorySoon(); // the walk's buffers
     });
 }
 
