@@ -7,6 +7,7 @@
 #include "widgets/AlignedHeader.h"
 #include "widgets/AppAppearance.h"
 #include "widgets/DesktopIcons.h"
+#include "widgets/FolderChooser.h"
 #include "widgets/ImageLib.h"
 #include "widgets/ListItemDelegate.h"
 #include "widgets/ListKeys.h"
@@ -201,6 +202,24 @@ TEST_F(LookTest, TheSelectAllBoxSitsRightAboveTheRowsBoxes)
         ASSERT_GE(rows.second, 0) << view->metaObject()->className();
         EXPECT_EQ(header, rows) << view->metaObject()->className();
     }
+}
+
+TEST_F(LookTest, TheFolderChooserShowsWholeDates)
+{
+    // Qt's default column widths cut a Chinese date short in a chooser of the usual size.
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("项目")));
+    FolderChooser chooser(nullptr, QStringLiteral("选择搜索路径"), dir.path());
+    chooser.resize(610, 437);
+    chooser.show();
+    auto* listing = chooser.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(listing, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listing->model()->rowCount(listing->rootIndex()) == 1; }));
+    QApplication::processEvents();
+    const int dateColumn = 3;
+    EXPECT_GE(listing->header()->sectionSize(dateColumn),
+              static_cast<QAbstractItemView*>(listing)->sizeHintForColumn(dateColumn));
+    EXPECT_GT(listing->header()->sectionSize(0), 0) << "the name keeps room";
 }
 
 TEST_F(LookTest, HeaderTitlesSitWhereTheirValuesDo)

@@ -20,11 +20,11 @@
 #include "widgets/MarkSureDeleteWC.h"
 #include "widgets/SelectAllButton.h"
 #include "widgets/SizeMeasureSwitch.h"
+#include "widgets/FolderChooser.h"
 #include "widgets/StartPage.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -132,9 +132,10 @@ SameFileDeleteViewController::SameFileDeleteViewController(QWidget* parent)
         box.exec();
     };
     m_chooseKeepFolder = [this] {
-        const QString folder = QFileDialog::getExistingDirectory(m_detailView->window(),
-                                                                 QStringLiteral("保留此文件夹中的副本"), m_searchPath);
-        return folder.isEmpty() ? folder : QFileInfo(folder).canonicalFilePath();
+        FolderChooser dialog(m_detailView->window(), QStringLiteral("保留此文件夹中的副本"), m_searchPath);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return QFileInfo(dialog.selectedFiles().first()).canonicalFilePath();
     };
     m_reportLinks = [this](const QString& summary, const QString& details) {
         QMessageBox box(details.isEmpty() ? QMessageBox::Information : QMessageBox::Warning, QString(), summary,
@@ -403,11 +404,7 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
 
 void SameFileDeleteViewController::chooseFolder()
 {
-    QFileDialog dialog(m_startView->window(), QStringLiteral("选择搜索路径"), m_searchPath);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("选择"));
-    dialog.setWindowModality(Qt::WindowModal);
+    FolderChooser dialog(m_startView->window(), QStringLiteral("选择搜索路径"), m_searchPath);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     // Aliases (links) resolved.

@@ -12,6 +12,7 @@
 #include "widgets/AppAppearance.h"
 #include "widgets/AppButtons.h"
 #include "widgets/DropArea.h"
+#include "widgets/FolderChooser.h"
 #include "widgets/GuiUtils.h"
 #include "widgets/ImageLib.h"
 #include "widgets/ListKeys.h"
@@ -251,12 +252,8 @@ void ListFileViewController::buildListPage(QWidget* parent)
 
 void ListFileViewController::chooseFolder()
 {
-    auto* dialog = new QFileDialog(m_aLoadView->window(), QStringLiteral("选择搜索路径"));
+    auto* dialog = new FolderChooser(m_aLoadView->window(), QStringLiteral("选择搜索路径"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly, true);
-    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("选择"));
-    dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &QFileDialog::fileSelected, this,
             [this](const QString& path) { startScanWithPath(path); });
     dialog->open();
