@@ -21,6 +21,7 @@ MarkSureDeleteWC::MarkSureDeleteWC(QWidget* parent, const QString& message)
     m_message->setAlignment(Qt::AlignCenter);
     m_summary->setObjectName(QStringLiteral("summary"));
     m_summary->setAlignment(Qt::AlignCenter);
+    AppAppearance::setTextTone(m_summary, AppAppearance::Tone::Secondary);
     m_summary->hide();
     setMessage(message.isEmpty() ? QStringLiteral("确定要删除所选项目吗？删除后将无法恢复。") : message);
     m_delete->setObjectName(QStringLiteral("deleteButton"));
@@ -29,9 +30,13 @@ MarkSureDeleteWC::MarkSureDeleteWC(QWidget* parent, const QString& message)
         m_delete, QStringLiteral("QPushButton { background: {accent-fill}; color: {on-accent}; border: none;"
                                  " border-radius: 4px; padding: 5px 18px; }"));
 
+    // The question and its count and size read as one block, centred above the buttons.
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_message, 1);
+    layout->addStretch(1);
+    layout->addWidget(m_message);
+    layout->addSpacing(4);
     layout->addWidget(m_summary);
+    layout->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_cancel);
