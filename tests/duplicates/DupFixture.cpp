@@ -5,10 +5,13 @@
 #include "tools/duplicates/crc.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,11 +143,43 @@ QByteArray putDeep(const QString& root, int levels, const char* name, const QByt
     return written ? path + '/' + name : QByteArray();
 }
 
+namespace {
+
+// Removes `name` inside the open folder `parentFd`, a folder's contents first, each step relative
+// to its folder, so any depth is reached (whole paths stop at the system's path limit).
+void removeAt(int parentFd, const char* name)
+{
+    const int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        unlinkat(parentFd, name, 0);
+        return;
+    }
+    DIR* folder = fdopendir(fd);
+    if (!folder) {
+        ::close(fd);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(folder)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    }
+    for (const std::string& child : names)
+        removeAt(dirfd(folder), child.c_str());
+    closedir(folder);
+    unlinkat(parentFd, name, AT_REMOVEDIR);
+}
+
+} // namespace
+
 void removeDeep(const QString& root)
 {
-    // rm reaches any depth; the temporary folder's own clean-up goes by whole paths.
-    QProcess::execute(QStringLiteral("rm"),
-                      {QStringLiteral("-rf"), root + '/' + QString::fromLatin1(kDeepName)});
+    // In-process, no helper program: the temporary folder's own clean-up goes by whole paths.
+    const int rootFd = ::open(enc(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0)
+        return;
+    removeAt(rootFd, kDeepName.constData());
+    ::close(rootFd);
 }
 
 } // namespace DupFixture
