@@ -7,6 +7,8 @@
 #include <QMutex>
 #include <QSet>
 
+#include <functional>
+
 namespace platform {
 
 // Running applications from /proc (the user's own processes with an executable), web pages and
@@ -73,8 +75,10 @@ private:
     // Sends sig to the listed process when it is still the one listed; with pidfd, hands over the
     // pinned process's descriptor (or -1). Returns 0 or an errno value.
     static int signalListed(const QString& procRoot, const RunningApp& app, int sig, int* pidfd);
-    // The user's processes; the command line only of those running one of commandLinesOf.
-    QList<Process> userProcesses(const QSet<QString>& commandLinesOf = {}) const;
+    // The user's processes, those whose executable wanted accepts when it is given; the command
+    // line only of those running one of commandLinesOf.
+    QList<Process> userProcesses(const QSet<QString>& commandLinesOf = {},
+                                 const std::function<bool(const QString& exe)>& wanted = {}) const;
     QList<DesktopApp> desktopApps() const;
 
     QString m_procRoot;
