@@ -195,6 +195,7 @@ QList<LinuxWorkspace::Process> LinuxWorkspace::userProcesses(const QSet<QString>
     QMutexLocker lock(&m_processMutex);
     QHash<qint64, KnownCommandLine> seen;
     QHash<qint64, quint64> withoutProgram;
+    withoutProgram.reserve(m_withoutProgram.size() + 16); // no regrowth every check
     const QByteArray root = QFile::encodeName(m_procRoot);
     const uid_t me = getuid();
     DIR* proc = ::opendir(root.constData());
@@ -394,9 +395,15 @@ void LinuxWorkspace::resolvePrograms(DesktopApp* app)
 QList<LinuxWorkspace::DesktopApp> LinuxWorkspace::desktopApps() const
 {
     QMutexLocker lock(&m_cacheMutex);
-    QHash<QString, QDateTime> stamps;
-    for (const QString& dir : m_applicationDirs)
-        stamps.insert(dir, QFileInfo(dir).lastModified());
+    // The folders' change times, asked every check: one stat each, no date conversion.
+    QList<qint64> stamps;
+    stamps.reserve(m_applicationDirs.size());
+    for (const QString& dir : m_applicationDirs) {
+        struct stat st;
+        stamps.append(::stat(QFile::encodeName(dir).constData(), &st) == 0
+                          ? qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec
+                          : -1);
+    }
     if (stamps == m_cacheStamps && !m_cacheStamps.isEmpty())
         return m_cache;
     QList<DesktopApp> apps;

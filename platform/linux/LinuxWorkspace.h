@@ -2,7 +2,6 @@
 
 #include "platform/Platform.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QMutex>
 #include <QSet>
@@ -84,7 +83,7 @@ private:
     QString m_procRoot;
     QStringList m_applicationDirs;
     mutable QMutex m_cacheMutex;
-    mutable QHash<QString, QDateTime> m_cacheStamps;
+    mutable QList<qint64> m_cacheStamps; // modification time of each folder, ns; -1 when absent
     mutable QList<DesktopApp> m_cache;
     // The first words of each process's command line as last read, with what tells that it still
     // runs the same program: the application check reads every process every few seconds, and the
