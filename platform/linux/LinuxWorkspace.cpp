@@ -136,9 +136,8 @@ std::optional<QByteArray> readProcFile(const QByteArray& path)
     return out;
 }
 
-// Calls f(folder of the process, its pid, the folder's inode) for every process of the current
-// user under root, but for those skip(pid, inode) passes over unread.
-template <typename F, typename Skip> void forEachUserProcess(const QByteArray& root, F f, Skip skip)
+// Calls f(folder of the process) for every process of the current user under root.
+template <typename F> void forEachUserProcess(const QByteArray& root, F f)
 {
     const uid_t me = getuid();
     DIR* proc = ::opendir(root.constData());
@@ -149,19 +148,11 @@ template <typename F, typename Skip> void forEachUserProcess(const QByteArray& r
         const long long pid = std::strtoll(e->d_name, &end, 10);
         if (pid <= 0 || *end != '\0')
             continue;
-        if (skip(qint64(pid), quint64(e->d_ino)))
-            continue;
-        const QByteArray dir = root + '/' + e->d_name;
         struct stat st;
         if (::fstatat(::dirfd(proc), e->d_name, &st, 0) == 0 && st.st_uid == me)
-            f(dir, qint64(pid), quint64(e->d_ino));
+            f(root + '/' + e->d_name);
     }
     ::closedir(proc);
-}
-
-template <typename F> void forEachUserProcess(const QByteArray& root, F f)
-{
-    forEachUserProcess(root, f, [](qint64, quint64) { return false; });
 }
 
 } // namespace
@@ -197,40 +188,59 @@ bool LinuxWorkspace::parseStat(const QByteArray& stat, Process* out)
     return true;
 }
 
-QList<LinuxWorkspace::Process> LinuxWorkspace::userProcesses(const QSet<QString>& commandLinesOf) const
+QList<LinuxWorkspace::Process> LinuxWorkspace::userProcesses(const QSet<QString>& commandLinesOf,
+                                                             const std::function<bool(const QString&)>& wanted) const
 {
     QList<Process> out;
     QMutexLocker lock(&m_processMutex);
     QHash<qint64, KnownCommandLine> seen;
     QHash<qint64, quint64> withoutProgram;
-    // A kernel thread or a process that has ended never gets an executable, and /proc makes a new
-    // folder (a new inode) for a new process under the same number: such a folder seen before is
-    // passed over unread. Run as root, most of /proc is kernel threads.
-    auto knownWithoutProgram = [&](qint64 pid, quint64 inode) {
-        if (inode == 0 || m_withoutProgram.value(pid) != inode)
-            return false;
-        withoutProgram.insert(pid, inode);
-        return true;
-    };
-    forEachUserProcess(QFile::encodeName(m_procRoot), [&](const QByteArray& dir, qint64 pid, quint64 inode) {
-        // Kernel threads and processes we may not inspect have no readable executable.
+    withoutProgram.reserve(m_withoutProgram.size() + 16); // no regrowth every check
+    const QByteArray root = QFile::encodeName(m_procRoot);
+    const uid_t me = getuid();
+    DIR* proc = ::opendir(root.constData());
+    if (!proc)
+        return out;
+    while (const dirent* e = ::readdir(proc)) {
+        char* end = nullptr;
+        const long long number = std::strtoll(e->d_name, &end, 10);
+        if (number <= 0 || *end != '\0')
+            continue;
+        const qint64 pid = number;
+        const quint64 inode = e->d_ino;
+        // A kernel thread or a process that has ended never gets an executable, and /proc makes a
+        // new folder (a new inode) for a new process under the same number: such a folder seen
+        // before is passed over unread. Run as root, most of /proc is kernel threads.
+        if (inode != 0 && m_withoutProgram.value(pid) == inode) {
+            withoutProgram.insert(pid, inode);
+            continue;
+        }
+        // The program first: most processes run none the caller wants, and their owner and stat
+        // are then never read (one call a process, every check, instead of five). Processes we
+        // may not inspect have no readable executable.
         errno = 0;
-        const QByteArray exe = readLink(AT_FDCWD, (dir + "/exe").constData());
+        const QByteArray exe = readLink(::dirfd(proc), (QByteArray(e->d_name) + "/exe").constData());
         if (exe.isEmpty()) {
             if (errno == ENOENT)
                 withoutProgram.insert(pid, inode);
-            return;
+            continue;
         }
         Process p;
         p.pid = pid;
         p.exe = QFile::decodeName(exe);
+        if (wanted && !wanted(p.exe))
+            continue;
+        struct stat st;
+        if (::fstatat(::dirfd(proc), e->d_name, &st, 0) != 0 || st.st_uid != me)
+            continue;
+        const QByteArray dir = root + '/' + e->d_name;
         if (const auto stat = readProcFile(dir + "/stat"); !stat || !parseStat(*stat, &p)) {
             p = Process{pid, 0, 0, 0, p.exe, {}, {}}; // no start time: it can be listed, never killed
             p.comm = QString::fromUtf8(SysFile::readLine(QFile::decodeName(dir + "/comm")));
         }
         if (!commandLinesOf.contains(p.exe)) {
             out.append(p);
-            return;
+            continue;
         }
         // The same process (number and start) running the same program under the same name has
         // the same command line: only an exec changes it, and an exec changes the program or the
@@ -246,7 +256,8 @@ QList<LinuxWorkspace::Process> LinuxWorkspace::userProcesses(const QSet<QString>
         }
         seen.insert(pid, {p.startTime, p.exe, p.comm, p.argv});
         out.append(p);
-    }, knownWithoutProgram);
+    }
+    ::closedir(proc);
     m_commandLines = std::move(seen); // only the processes that still run
     m_withoutProgram = std::move(withoutProgram);
     std::sort(out.begin(), out.end(), [](const Process& a, const Process& b) { return a.pid < b.pid; });
@@ -263,7 +274,7 @@ QList<QByteArray> LinuxWorkspace::heldPaths() const
             out.append(path);
         }
     };
-    forEachUserProcess(QFile::encodeName(m_procRoot), [&](const QByteArray& dir, qint64, quint64) {
+    forEachUserProcess(QFile::encodeName(m_procRoot), [&](const QByteArray& dir) {
         add(readLink(AT_FDCWD, (dir + "/cwd").constData()));
         // Open descriptors; sockets, pipes and the like name no path.
         if (DIR* fds = ::opendir((dir + "/fd").constData())) {
@@ -384,9 +395,15 @@ void LinuxWorkspace::resolvePrograms(DesktopApp* app)
 QList<LinuxWorkspace::DesktopApp> LinuxWorkspace::desktopApps() const
 {
     QMutexLocker lock(&m_cacheMutex);
-    QHash<QString, QDateTime> stamps;
-    for (const QString& dir : m_applicationDirs)
-        stamps.insert(dir, QFileInfo(dir).lastModified());
+    // The folders' change times, asked every check: one stat each, no date conversion.
+    QList<qint64> stamps;
+    stamps.reserve(m_applicationDirs.size());
+    for (const QString& dir : m_applicationDirs) {
+        struct stat st;
+        stamps.append(::stat(QFile::encodeName(dir).constData(), &st) == 0
+                          ? qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec
+                          : -1);
+    }
     if (stamps == m_cacheStamps && !m_cacheStamps.isEmpty())
         return m_cache;
     QList<DesktopApp> apps;
@@ -441,7 +458,13 @@ QList<RunningApp> LinuxWorkspace::launchedApplications() const
         const DesktopApp* e = byScript.value(realPath(script));
         return e && e->interpreterPath == exe ? e : nullptr;
     };
-    const QList<Process> processes = userProcesses(interpreters);
+    // A process whose program no entry runs is neither an instance nor the helper of one (a helper
+    // runs its instance's program): its owner and stat are left unread.
+    const QList<Process> processes = userProcesses(interpreters, [&](const QString& exe) {
+        const QString exeName = baseName(exe);
+        return byPath.contains(exe) || byProgram.contains(exeName) ||
+               byClass.contains(exeName.toLower()) || interpreters.contains(exe);
+    });
     QHash<qint64, qsizetype> indexOf;
     for (qsizetype i = 0; i < processes.size(); ++i)
         indexOf.insert(processes[i].pid, i);

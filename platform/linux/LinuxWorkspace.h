@@ -2,10 +2,11 @@
 
 #include "platform/Platform.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QMutex>
 #include <QSet>
+
+#include <functional>
 
 namespace platform {
 
@@ -73,14 +74,16 @@ private:
     // Sends sig to the listed process when it is still the one listed; with pidfd, hands over the
     // pinned process's descriptor (or -1). Returns 0 or an errno value.
     static int signalListed(const QString& procRoot, const RunningApp& app, int sig, int* pidfd);
-    // The user's processes; the command line only of those running one of commandLinesOf.
-    QList<Process> userProcesses(const QSet<QString>& commandLinesOf = {}) const;
+    // The user's processes, those whose executable wanted accepts when it is given; the command
+    // line only of those running one of commandLinesOf.
+    QList<Process> userProcesses(const QSet<QString>& commandLinesOf = {},
+                                 const std::function<bool(const QString& exe)>& wanted = {}) const;
     QList<DesktopApp> desktopApps() const;
 
     QString m_procRoot;
     QStringList m_applicationDirs;
     mutable QMutex m_cacheMutex;
-    mutable QHash<QString, QDateTime> m_cacheStamps;
+    mutable QList<qint64> m_cacheStamps; // modification time of each folder, ns; -1 when absent
     mutable QList<DesktopApp> m_cache;
     // The first words of each process's command line as last read, with what tells that it still
     // runs the same program: the application check reads every process every few seconds, and the

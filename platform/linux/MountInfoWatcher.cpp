@@ -78,9 +78,11 @@ QSet<QString> MountInfoWatcher::mountPoints(const QByteArray& mountinfo)
         const QList<QByteArray> fields = line.split(' ');
         // "... mount-point options [optional fields] - type source super-options": only what a
         // device holds is a volume. Memory and kernel file systems, overlays and network shares
-        // come and go with containers, sandboxes and test runs, and no disk list shows them.
+        // come and go with containers, sandboxes and test runs, and no disk list shows them; nor
+        // does a bind mount of a folder (its root, the fourth field, is not "/"): a view into a
+        // volume already mounted.
         const qsizetype separator = fields.indexOf("-", 6);
-        if (fields.size() > 4 && separator > 0 && separator + 2 < fields.size() &&
+        if (fields.size() > 4 && separator > 0 && separator + 2 < fields.size() && fields[3] == "/" &&
             fields[separator + 2].startsWith("/dev/"))
             out.insert(QFile::decodeName(unescape(fields[4])));
     }

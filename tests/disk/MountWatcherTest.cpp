@@ -54,6 +54,7 @@ TEST(MountInfoWatcherTest, OnlyMountsOfADeviceAreVolumes)
         "43 22 0:37 / /proc rw - proc proc rw\n"
         "44 22 8:17 / /media/me/USB rw,nosuid shared:9 - fuseblk /dev/sdb1 rw\n"
         "45 22 7:0 / /tmp/test-y/btrfs rw - btrfs /dev/loop0 rw\n"
+        "47 22 8:1 /tmp/test-z/data /tmp/test-z/view rw - ext4 /dev/sda1 rw\n"
         "46 22 0:38 / /broken rw\n";
     QStringList points = platform::MountInfoWatcher::mountPoints(table).values();
     points.sort();
