@@ -110,32 +110,6 @@ QByteArray readLink(int dirFd, const char* name)
     return path;
 }
 
-// A process's stat or command line: the kernel writes such a file whole in one read when the
-// buffer holds it, so a short read is the end (one call fewer per process, every check). Not for
-// files of many records (maps, vmstat): those come about a page per read.
-std::optional<QByteArray> readProcFile(const QByteArray& path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    QByteArray out;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        out.append(buf, n);
-        if (size_t(n) < sizeof buf)
-            break;
-    }
-    ::close(fd);
-    return out;
-}
-
 // Calls f(folder of the process) for every process of the current user under root.
 template <typename F> void forEachUserProcess(const QByteArray& root, F f)
 {
@@ -234,7 +208,7 @@ QList<LinuxWorkspace::Process> LinuxWorkspace::userProcesses(const QSet<QString>
         if (::fstatat(::dirfd(proc), e->d_name, &st, 0) != 0 || st.st_uid != me)
             continue;
         const QByteArray dir = root + '/' + e->d_name;
-        if (const auto stat = readProcFile(dir + "/stat"); !stat || !parseStat(*stat, &p)) {
+        if (const auto stat = SysFile::read(dir + "/stat", SysFile::End::ShortRead); !stat || !parseStat(*stat, &p)) {
             p = Process{pid, 0, 0, 0, p.exe, {}, {}}; // no start time: it can be listed, never killed
             p.comm = QString::fromUtf8(SysFile::readLine(QFile::decodeName(dir + "/comm")));
         }
@@ -250,7 +224,7 @@ QList<LinuxWorkspace::Process> LinuxWorkspace::userProcesses(const QSet<QString>
             known->exe == p.exe && known->comm == p.comm) {
             p.argv = known->argv;
         } else {
-            const QByteArray cmdline = readProcFile(dir + "/cmdline").value_or(QByteArray());
+            const QByteArray cmdline = SysFile::read(dir + "/cmdline", SysFile::End::ShortRead).value_or(QByteArray());
             for (const QByteArray& word : cmdline.split('\0').mid(0, 4))
                 p.argv << QString::fromLocal8Bit(word);
         }

@@ -6,7 +6,7 @@
 
 namespace SysFile {
 
-std::optional<QByteArray> read(const QByteArray& path)
+std::optional<QByteArray> read(const QByteArray& path, End end)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -17,6 +17,8 @@ std::optional<QByteArray> read(const QByteArray& path)
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n > 0) {
             out.append(buf, n);
+            if (end == End::ShortRead && size_t(n) < sizeof buf)
+                break;
             continue;
         }
         if (n < 0 && errno == EINTR)

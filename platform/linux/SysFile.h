@@ -10,7 +10,12 @@
 
 namespace SysFile {
 
-std::optional<QByteArray> read(const QByteArray& path);
+// How the end of a file shows. A process's stat or command line is written whole in one read when
+// the buffer holds it, so a short read is its end (one call fewer per process); files of many
+// records (maps, vmstat) come about a page per read and end only at an empty read.
+enum class End { EmptyRead, ShortRead };
+
+std::optional<QByteArray> read(const QByteArray& path, End end = End::EmptyRead);
 inline std::optional<QByteArray> read(const QString& path) { return read(path.toLocal8Bit()); }
 // The first line without its line end and surrounding blanks; empty when unreadable.
 QByteArray readLine(const QString& path);
