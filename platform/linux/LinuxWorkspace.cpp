@@ -110,23 +110,25 @@ QByteArray readLink(int dirFd, const char* name)
     return path;
 }
 
-// Calls f(folder of the process) for every process of the current user under root.
-template <typename F> void forEachUserProcess(const QByteArray& root, F f)
+// Calls f(descriptor of root, the process's entry, its number) for every process folder under root.
+template <typename F> void forEachProcessFolder(const QByteArray& root, F f)
 {
-    const uid_t me = getuid();
     DIR* proc = ::opendir(root.constData());
     if (!proc)
         return;
     while (const dirent* e = ::readdir(proc)) {
         char* end = nullptr;
         const long long pid = std::strtoll(e->d_name, &end, 10);
-        if (pid <= 0 || *end != '\0')
-            continue;
-        struct stat st;
-        if (::fstatat(::dirfd(proc), e->d_name, &st, 0) == 0 && st.st_uid == me)
-            f(root + '/' + e->d_name);
+        if (pid > 0 && *end == '\0')
+            f(::dirfd(proc), *e, qint64(pid));
     }
     ::closedir(proc);
+}
+
+bool ownedBy(int procFd, const char* name, uid_t uid)
+{
+    struct stat st;
+    return ::fstatat(procFd, name, &st, 0) == 0 && st.st_uid == uid;
 }
 
 } // namespace
@@ -172,49 +174,40 @@ QList<LinuxWorkspace::Process> LinuxWorkspace::userProcesses(const QSet<QString>
     withoutProgram.reserve(m_withoutProgram.size() + 16); // no regrowth every check
     const QByteArray root = QFile::encodeName(m_procRoot);
     const uid_t me = getuid();
-    DIR* proc = ::opendir(root.constData());
-    if (!proc)
-        return out;
-    while (const dirent* e = ::readdir(proc)) {
-        char* end = nullptr;
-        const long long number = std::strtoll(e->d_name, &end, 10);
-        if (number <= 0 || *end != '\0')
-            continue;
-        const qint64 pid = number;
-        const quint64 inode = e->d_ino;
+    forEachProcessFolder(root, [&](int procFd, const dirent& e, qint64 pid) {
+        const quint64 inode = e.d_ino;
         // A kernel thread or a process that has ended never gets an executable, and /proc makes a
         // new folder (a new inode) for a new process under the same number: such a folder seen
         // before is passed over unread. Run as root, most of /proc is kernel threads.
         if (inode != 0 && m_withoutProgram.value(pid) == inode) {
             withoutProgram.insert(pid, inode);
-            continue;
+            return;
         }
         // The program first: most processes run none the caller wants, and their owner and stat
         // are then never read (one call a process, every check, instead of five). Processes we
         // may not inspect have no readable executable.
         errno = 0;
-        const QByteArray exe = readLink(::dirfd(proc), (QByteArray(e->d_name) + "/exe").constData());
+        const QByteArray exe = readLink(procFd, (QByteArray(e.d_name) + "/exe").constData());
         if (exe.isEmpty()) {
             if (errno == ENOENT)
                 withoutProgram.insert(pid, inode);
-            continue;
+            return;
         }
         Process p;
         p.pid = pid;
         p.exe = QFile::decodeName(exe);
         if (wanted && !wanted(p.exe))
-            continue;
-        struct stat st;
-        if (::fstatat(::dirfd(proc), e->d_name, &st, 0) != 0 || st.st_uid != me)
-            continue;
-        const QByteArray dir = root + '/' + e->d_name;
+            return;
+        if (!ownedBy(procFd, e.d_name, me))
+            return;
+        const QByteArray dir = root + '/' + e.d_name;
         if (const auto stat = SysFile::read(dir + "/stat", SysFile::End::ShortRead); !stat || !parseStat(*stat, &p)) {
             p = Process{pid, 0, 0, 0, p.exe, {}, {}}; // no start time: it can be listed, never killed
             p.comm = QString::fromUtf8(SysFile::readLine(QFile::decodeName(dir + "/comm")));
         }
         if (!commandLinesOf.contains(p.exe)) {
             out.append(p);
-            continue;
+            return;
         }
         // The same process (number and start) running the same program under the same name has
         // the same command line: only an exec changes it, and an exec changes the program or the
@@ -230,8 +223,7 @@ QList<LinuxWorkspace::Process> LinuxWorkspace::userProcesses(const QSet<QString>
         }
         seen.insert(pid, {p.startTime, p.exe, p.comm, p.argv});
         out.append(p);
-    }
-    ::closedir(proc);
+    });
     m_commandLines = std::move(seen); // only the processes that still run
     m_withoutProgram = std::move(withoutProgram);
     std::sort(out.begin(), out.end(), [](const Process& a, const Process& b) { return a.pid < b.pid; });
@@ -248,7 +240,12 @@ QList<QByteArray> LinuxWorkspace::heldPaths() const
             out.append(path);
         }
     };
-    forEachUserProcess(QFile::encodeName(m_procRoot), [&](const QByteArray& dir) {
+    const QByteArray root = QFile::encodeName(m_procRoot);
+    const uid_t me = getuid();
+    forEachProcessFolder(root, [&](int procFd, const dirent& e, qint64) {
+        if (!ownedBy(procFd, e.d_name, me))
+            return;
+        const QByteArray dir = root + '/' + e.d_name;
         add(readLink(AT_FDCWD, (dir + "/cwd").constData()));
         // Open descriptors; sockets, pipes and the like name no path.
         if (DIR* fds = ::opendir((dir + "/fd").constData())) {
@@ -417,11 +414,13 @@ QList<RunningApp> LinuxWorkspace::launchedApplications() const
     }
     // The entry whose program the process runs: its executable, or the script its interpreter
     // was started with. A word of the command line alone (`man firefox`) names nothing.
+    auto entryRunning = [&](const QString& exe) -> const DesktopApp* {
+        const QString exeName = baseName(exe);
+        return byPath.value(exe, byProgram.value(exeName, byClass.value(exeName.toLower())));
+    };
     auto entryOf = [&](const Process& p) -> const DesktopApp* {
         const QString exe = liveExe(p.exe);
-        const QString exeName = baseName(exe);
-        if (const DesktopApp* e =
-                byPath.value(exe, byProgram.value(exeName, byClass.value(exeName.toLower()))))
+        if (const DesktopApp* e = entryRunning(exe))
             return e;
         // Resolving the script walks the file system: only for an interpreter some entry runs.
         if (!interpreters.contains(exe))
@@ -434,11 +433,8 @@ QList<RunningApp> LinuxWorkspace::launchedApplications() const
     };
     // A process whose program no entry runs is neither an instance nor the helper of one (a helper
     // runs its instance's program): its owner and stat are left unread.
-    const QList<Process> processes = userProcesses(interpreters, [&](const QString& exe) {
-        const QString exeName = baseName(exe);
-        return byPath.contains(exe) || byProgram.contains(exeName) ||
-               byClass.contains(exeName.toLower()) || interpreters.contains(exe);
-    });
+    const QList<Process> processes = userProcesses(
+        interpreters, [&](const QString& exe) { return entryRunning(exe) || interpreters.contains(exe); });
     QHash<qint64, qsizetype> indexOf;
     for (qsizetype i = 0; i < processes.size(); ++i)
         indexOf.insert(processes[i].pid, i);
