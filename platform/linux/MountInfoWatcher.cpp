@@ -74,17 +74,23 @@ QByteArray MountInfoWatcher::readTable() const
 QSet<QString> MountInfoWatcher::mountPoints(const QByteArray& mountinfo)
 {
     QSet<QString> out;
+    QSet<QByteArray> devices; // major:minor of the mounts counted so far
     for (const QByteArray& line : mountinfo.split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
-        // "... mount-point options [optional fields] - type source super-options": only what a
-        // device holds is a volume. Memory and kernel file systems, overlays and network shares
-        // come and go with containers, sandboxes and test runs, and no disk list shows them; nor
-        // does a bind mount of a folder (its root, the fourth field, is not "/"): a view into a
-        // volume already mounted.
+        // "id parent major:minor root mount-point options [optional fields] - type source
+        // super-options": only what a device holds is a volume. Memory and kernel file systems,
+        // overlays and network shares come and go with containers, sandboxes and test runs, and
+        // no disk list shows them; nor does a bind mount of a folder of a device already mounted
+        // (its root is not "/"): a view into that volume. A device's first mount counts whatever
+        // its root, as a btrfs subvolume mounted alone.
         const qsizetype separator = fields.indexOf("-", 6);
-        if (fields.size() > 4 && separator > 0 && separator + 2 < fields.size() && fields[3] == "/" &&
-            fields[separator + 2].startsWith("/dev/"))
-            out.insert(QFile::decodeName(unescape(fields[4])));
+        if (fields.size() <= 4 || separator <= 0 || separator + 2 >= fields.size() ||
+            !fields[separator + 2].startsWith("/dev/"))
+            continue;
+        if (fields[3] != "/" && devices.contains(fields[2]))
+            continue;
+        devices.insert(fields[2]);
+        out.insert(QFile::decodeName(unescape(fields[4])));
     }
     return out;
 }

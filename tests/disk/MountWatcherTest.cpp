@@ -61,6 +61,17 @@ TEST(MountInfoWatcherTest, OnlyMountsOfADeviceAreVolumes)
     EXPECT_EQ(points, (QStringList{"/", "/media/me/USB", "/tmp/test-y/btrfs"}));
 }
 
+// A btrfs subvolume mounted on its own is a volume; a folder of it bound elsewhere is not.
+TEST(MountInfoWatcherTest, ASubvolumeMountedAloneIsAVolume)
+{
+    const QByteArray table = "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                             "50 22 0:45 /@data /media/me/data rw - btrfs /dev/sdc1 rw,subvol=/@data\n"
+                             "51 22 0:45 /@data/photos /tmp/view rw - btrfs /dev/sdc1 rw,subvol=/@data\n";
+    QStringList points = platform::MountInfoWatcher::mountPoints(table).values();
+    points.sort();
+    EXPECT_EQ(points, (QStringList{"/", "/media/me/data"}));
+}
+
 TEST(MountInfoWatcherTest, NotificationsArePassedOnWithTheMountedPath)
 {
     disktest::DiskFixture fixture;
