@@ -27,6 +27,8 @@
 
 namespace {
 
+constexpr char kPercentToneProperty[] = "brindlePercentTone";
+
 QFont pixelFont(int px, bool bold = false)
 {
     QFont f;
@@ -76,13 +78,13 @@ TaskManagerViewController::TaskManagerViewController(QWidget* parent)
         if (std::exchange(m_listStepAgain, false))
             getAllProcess(false);
     });
-    connect(&m_cpuStep, &QFutureWatcherBase::finished, this, &TaskManagerViewController::finishCpuStep);
+    connect(&m_sampleStep, &QFutureWatcherBase::finished, this, &TaskManagerViewController::finishSampleStep);
 
     m_cpuCount = m_cpuMonitor.getNumCPUs();
     m_closeButton->setEnabled(false);
     AfterFirstFrame::run(this, [this] {
         getAllProcess(false);
-        updateSysStat();
+        updateSysStat(false);
     });
     m_timer.setInterval(kCheckMs);
     connect(&m_timer, &QTimer::timeout, this, &TaskManagerViewController::changeCpuAndMemory);
@@ -96,7 +98,7 @@ TaskManagerViewController::~TaskManagerViewController()
 {
     // Background steps read the platform services: let them end before anything goes away.
     m_listStep.waitForFinished();
-    m_cpuStep.waitForFinished();
+    m_sampleStep.waitForFinished();
 }
 
 QWidget* TaskManagerViewController::buildView(QWidget* parent)
@@ -167,8 +169,13 @@ QColor TaskManagerViewController::percentColor(float percent)
 void TaskManagerViewController::setPercent(QLabel* label, float percent)
 {
     label->setText(QString::asprintf("%.1f%%", double(percent)));
-    AppAppearance::setSheet(label, percent > 50.0f ? QStringLiteral("color: {danger};")
-                                                   : QStringLiteral("color: {accent-text};"));
+    // Runs every 3 s for the life of the program: the palette is touched only when the tone changes.
+    const auto tone = percent > 50.0f ? AppAppearance::Tone::Danger : AppAppearance::Tone::AccentText;
+    const QVariant current = label->property(kPercentToneProperty);
+    if (!current.isValid() || current.toInt() != int(tone)) {
+        label->setProperty(kPercentToneProperty, int(tone));
+        AppAppearance::setTextTone(label, tone);
+    }
 }
 
 void TaskManagerViewController::getAllProcess(bool onlyWhenCountChanged)
@@ -222,8 +229,7 @@ void TaskManagerViewController::applyApplications(const QList<platform::RunningA
 
 void TaskManagerViewController::changeCpuAndMemory()
 {
-    updateSysStat();
-    getAllProcess(true);
+    updateSysStat(true);
 }
 
 void TaskManagerViewController::refButtonAction()
@@ -282,17 +288,27 @@ void TaskManagerViewController::closeButtonAction()
     changeSelectAllButton();
 }
 
-void TaskManagerViewController::updateSysStat()
+void TaskManagerViewController::updateSysStat(bool checkApplications)
 {
-    if (m_cpuStep.isRunning())
-        return; // the previous step is still out; its hand-over measures memory too
-    SSCpuMonitor* monitor = &m_cpuMonitor;
-    m_cpuStep.setFuture(QtConcurrent::run(longWorkPool(), [monitor] { return monitor->monitorCPU(); }));
+    if (m_sampleStep.isRunning())
+        return; // the previous step is still out
+    // One step and one hand-over for all three readings: it runs every 3 s for the life of the
+    // program.
+    m_sampleStep.setFuture(QtConcurrent::run(
+        longWorkPool(), [cpu = &m_cpuMonitor, memory = &m_memoryMonitor, checkApplications] {
+            Sample s;
+            s.cpu = cpu->monitorCPU();
+            s.memory = memory->usagePercent();
+            if (checkApplications)
+                s.applications = platform::current().workspace().launchedApplications();
+            return s;
+        }));
 }
 
-void TaskManagerViewController::finishCpuStep()
+void TaskManagerViewController::finishSampleStep()
 {
-    const auto records = m_cpuStep.result();
+    const Sample sample = m_sampleStep.result();
+    const auto& records = sample.cpu;
     if (records && !records->isEmpty() && records->size() != qsizetype(m_cpuCount)) {
         m_cpuCount = unsigned(records->size()); // processors came or went: measure from the next step
     } else if (records) {
@@ -301,7 +317,7 @@ void TaskManagerViewController::finishCpuStep()
             m_cpuHistory.append(*load);
         }
     }
-    m_memoryInfo = m_memoryMonitor.usagePercent();
+    m_memoryInfo = sample.memory;
     const float percent = GetSystemInfo::memoryPercent(m_memoryInfo);
     if (percent >= 0) {
         setPercent(m_memoryLabel, percent);
@@ -311,6 +327,9 @@ void TaskManagerViewController::finishCpuStep()
         if (graph)
             graph->update();
     emit cpuUpdated();
+    // A whole build started meanwhile (a refresh) lists everything anyway.
+    if (sample.applications && !m_listStep.isRunning())
+        applyApplications(*sample.applications, true);
 }
 
 void TaskManagerViewController::setiTemperature()

@@ -4,7 +4,8 @@
 //
 // Lives on the main thread for the life of the process; its timers run from creation on (every
 // 3 seconds: CPU, memory and new applications; every 60 seconds: temperature). The application
-// list and the CPU load are measured on the thread pool and handed back to the main thread.
+// list, the CPU load and the memory use are measured on the thread pool and handed back to the
+// main thread.
 
 #include "base/SampleHistory.h"
 #include "monitor/SSCpuMonitor.h"
@@ -76,8 +77,10 @@ private:
     QWidget* buildView(QWidget* parent);
     void getAllProcess(bool onlyWhenCountChanged);
     void applyApplications(const QList<platform::RunningApp>& apps, bool onlyWhenCountChanged);
-    void updateSysStat();
-    void finishCpuStep();
+    // The 3-second step on the pool: CPU and memory, and with checkApplications the application
+    // check; handed back in one piece.
+    void updateSysStat(bool checkApplications);
+    void finishSampleStep();
     void changeSelectAllButton();
     static void setPercent(QLabel* label, float percent);
 
@@ -92,7 +95,7 @@ private:
     QLabel* m_temperatureLabel = nullptr;
 
     SSCpuMonitor m_cpuMonitor;
-    SSMemoryMonitor m_memoryMonitor;
+    SSMemoryMonitor m_memoryMonitor; // used by one step at a time
     SSMemoryInfo m_memoryInfo;
     // The last minutes of both readings, drawn under them.
     SampleHistory m_cpuHistory;
@@ -107,5 +110,10 @@ private:
     QFutureWatcher<QList<platform::RunningApp>> m_listStep;
     bool m_listStepOnlyWhenCountChanged = false;
     bool m_listStepAgain = false;
-    QFutureWatcher<std::optional<QVector<SSCpuMonitor::Load>>> m_cpuStep;
+    struct Sample {
+        std::optional<QVector<SSCpuMonitor::Load>> cpu;
+        SSMemoryInfo memory;
+        std::optional<QList<platform::RunningApp>> applications;
+    };
+    QFutureWatcher<Sample> m_sampleStep;
 };
