@@ -1,44 +1,16 @@
 #include "app/VersionCheck.h"
 
 #include "base/PlistFile.h"
-
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QTimer>
+#include "common/NetFetch.h"
 
 namespace VersionCheck {
 
 std::optional<QVariantMap> download(const QUrl& url, int timeoutMs)
 {
-    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+    const std::optional<QByteArray> body = NetFetch::get(url, timeoutMs, kMaxDocumentBytes);
+    if (!body)
         return std::nullopt;
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(timeoutMs);
-    QNetworkReply* reply = manager.get(request);
-    QByteArray body;
-    bool tooLarge = false;
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        body += reply->read(kMaxDocumentBytes + 1 - body.size());
-        if (body.size() > kMaxDocumentBytes) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMs, reply, &QNetworkReply::abort);
-    if (!reply->isFinished())
-        loop.exec();
-    if (!tooLarge && reply->bytesAvailable() > 0)
-        body += reply->read(kMaxDocumentBytes + 1 - body.size());
-    const bool ok = !tooLarge && body.size() <= kMaxDocumentBytes && reply->error() == QNetworkReply::NoError;
-    reply->deleteLater();
-    if (!ok)
-        return std::nullopt;
-    const std::optional<QVariant> root = PlistFile::parse(body);
+    const std::optional<QVariant> root = PlistFile::parse(*body);
     if (!root || root->typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     return root->toMap();

@@ -2,16 +2,13 @@
 
 #include "base/Log.h"
 #include "base/ThreadHandOff.h"
+#include "common/NetFetch.h"
 #include "common/StringMessage.h"
 #include "base/TreeSize.h"
 #include "base/WorkPool.h"
 #include "platform/Platform.h"
 
-#include <QEventLoop>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
@@ -173,23 +170,8 @@ bool CommUti::isCanBeUseNetWork() { return isCanBeUseNetWork(reachabilityProbeUr
 
 bool CommUti::isCanBeUseNetWork(const QUrl& url, int timeoutMs)
 {
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(timeoutMs);
-    QNetworkReply* reply = manager.get(request);
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    deadline.start(timeoutMs);
-    if (!reply->isFinished())
-        loop.exec();
     // Any answer from the server counts, whatever its status.
-    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    reply->deleteLater();
-    return answered;
+    return NetFetch::answers(url, timeoutMs);
 }
 
 void CommUti::isCanBeUseNetWorkAsync(QObject* context, std::function<void(bool)> done)

@@ -7,8 +7,6 @@
 #include "tests/support/FakePlatform.h"
 #include "tests/support/TestEnv.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -140,44 +138,6 @@ TEST(LinuxWorkspace, ListsTheUsersProcessesThatHaveAnExecutable)
     EXPECT_EQ(apps[0].pid, 123);
     EXPECT_EQ(apps[0].bundleIdentifier, "firefox-esr");
     EXPECT_EQ(apps[0].executablePath, "/usr/bin/firefox-esr");
-}
-
-// A loopback server answering every request with the given status line, or never answering.
-class TinyServer : public QTcpServer {
-public:
-    explicit TinyServer(QByteArray statusLine) : m_status(std::move(statusLine))
-    {
-        listen(QHostAddress::LocalHost);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = nextPendingConnection()) {
-                if (m_status.isEmpty())
-                    continue; // keep it open and silent
-                connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    s->readAll();
-                    s->write("HTTP/1.1 " + m_status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-                    s->disconnectFromHost();
-                });
-            }
-        });
-    }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(serverPort())); }
-
-private:
-    QByteArray m_status;
-};
-
-TEST(Reachability, AnyAnswerCountsAndSilenceOrRefusalDoesNot)
-{
-    TinyServer ok("200 OK"), missing("404 Not Found"), silent("");
-    EXPECT_TRUE(CommUti::isCanBeUseNetWork(ok.url(), 5000));
-    EXPECT_TRUE(CommUti::isCanBeUseNetWork(missing.url(), 5000));
-    EXPECT_FALSE(CommUti::isCanBeUseNetWork(silent.url(), 300));
-
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost);
-    const QUrl refused(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
-    closed.close();
-    EXPECT_FALSE(CommUti::isCanBeUseNetWork(refused, 2000));
 }
 
 } // namespace

@@ -70,6 +70,8 @@ protected:
         en.insert("UpdateURL", QStringLiteral("https://example.invalid/download"));
         info.insert("en", en);
         ASSERT_TRUE(PlistFile::writeAtomically(m_resources.filePath("StringMessage.plist"), info));
+        // The network client the check runs, from the build's resource folder.
+        QFile::link(qEnvironmentVariable("BRINDLE_RESOURCE_DIR") + "/netfetch", m_resources.filePath("netfetch"));
         m_installed = fake::installPlatform(m_resources.path());
     }
     // Runs one check and waits for its result.
