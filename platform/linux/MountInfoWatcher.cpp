@@ -75,17 +75,28 @@ QSet<QString> MountInfoWatcher::mountPoints(const QByteArray& mountinfo)
 {
     QSet<QString> out;
     QSet<QByteArray> devices; // major:minor of the mounts counted so far
-    for (const QByteArray& line : mountinfo.split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
+    for (qsizetype start = 0; start < mountinfo.size();) {
+        qsizetype end = mountinfo.indexOf('\n', start);
+        if (end < 0)
+            end = mountinfo.size();
+        const QByteArrayView line = QByteArrayView(mountinfo).sliced(start, end - start);
+        start = end + 1;
         // "id parent major:minor root mount-point options [optional fields] - type source
         // super-options": only what a device holds is a volume. Memory and kernel file systems,
         // overlays and network shares come and go with containers, sandboxes and test runs, and
         // no disk list shows them; nor does a bind mount of a folder of a device already mounted
         // (its root is not "/"): a view into that volume. A device's first mount counts whatever
-        // its root, as a btrfs subvolume mounted alone.
-        const qsizetype separator = fields.indexOf("-", 6);
-        if (fields.size() <= 4 || separator <= 0 || separator + 2 >= fields.size() ||
-            !fields[separator + 2].startsWith("/dev/"))
+        // its root, as a btrfs subvolume mounted alone. Most lines are not a device's, and the
+        // table is read again at each change anywhere: those are passed over before any split.
+        const qsizetype separator = line.indexOf(" - ");
+        if (separator < 0)
+            continue;
+        const QByteArrayView afterType = line.sliced(separator + 3);
+        const qsizetype typeEnd = afterType.indexOf(' ');
+        if (typeEnd < 0 || !afterType.sliced(typeEnd + 1).startsWith("/dev/"))
+            continue;
+        const QList<QByteArray> fields = line.first(separator).toByteArray().split(' ');
+        if (fields.size() < 6)
             continue;
         if (fields[3] != "/" && devices.contains(fields[2]))
             continue;
