@@ -1,12 +1,14 @@
 #include "widgets/AppStyle.h"
 
 #include "widgets/AppAppearance.h"
+#include "widgets/ImageLib.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
 
@@ -17,7 +19,9 @@ namespace {
 const char* const kListProperty = "brindleList";
 const char* const kFrameToneProperty = "brindleFrameTone";
 const char* const kButtonLookProperty = "brindleButtonLook";
+const char* const kButtonArtProperty = "brindleButtonArt";
 constexpr int kHeaderPadding = 4;
+constexpr int kMenuArrowInset = 10;
 
 using AppAppearance::Tone;
 
@@ -75,9 +79,10 @@ struct Look {
 
 constexpr Face kOutlineFace{tone(Tone::Surface), tone(Tone::Secondary), tone(Tone::Line), 1};
 constexpr StateFace kFaintWhenOff{Off, face(kUnset, tone(Tone::Faint), kUnset)};
-constexpr StateFace kGreenWhenChecked{Checked, face(tone(Tone::AccentFill), tone(Tone::OnAccent), tone(Tone::AccentFill))};
-constexpr StateFace kPaleWhenCheckedOff{Checked | Off,
-                                        face(tone(Tone::AccentOff), tone(Tone::OnAccentOff), tone(Tone::AccentOff))};
+constexpr StateFace kGreenWhenChecked{
+    Checked, face(tone(Tone::AccentFill), tone(Tone::OnAccent), tone(Tone::AccentFill))};
+constexpr StateFace kPaleWhenCheckedOff{
+    Checked | Off, face(tone(Tone::AccentOff), tone(Tone::OnAccentOff), tone(Tone::AccentOff))};
 
 // By ButtonLook.
 constexpr Look kLooks[] = {
@@ -100,7 +105,8 @@ constexpr Look kLooks[] = {
      {kNone, role(QPalette::Text), kNone, 1},
      round(4),
      {2, 0, 10, 0},
-     {{Hover, face(kUnset, tone(Tone::AccentText), kUnset)}, {Focus, face(kUnset, kUnset, tone(Tone::Focus))}}},
+     {{Hover, face(kUnset, tone(Tone::AccentText), kUnset)},
+      {Focus, face(kUnset, kUnset, tone(Tone::Focus))}}},
     {// Bare
      face(kNone, kUnset, kNone, 0),
      {},
@@ -111,6 +117,11 @@ constexpr Look kLooks[] = {
      round(4),
      {18, 6, 18, 6},
      {kFaintWhenOff}},
+    {// OutlineMenu
+     kOutlineFace,
+     round(4),
+     {18, 6, 28, 6},
+     {kFaintWhenOff}},
     {// OutlineSmall
      kOutlineFace,
      round(4),
@@ -120,7 +131,8 @@ constexpr Look kLooks[] = {
      kOutlineFace,
      round(15),
      {},
-     {{Hover, face(kUnset, tone(Tone::AccentText), tone(Tone::Accent))}, {Pressed, face(tone(Tone::Pressed), kUnset, kUnset)}}},
+     {{Hover, face(kUnset, tone(Tone::AccentText), tone(Tone::Accent))},
+      {Pressed, face(tone(Tone::Pressed), kUnset, kUnset)}}},
     {// Segment
      kOutlineFace,
      {},
@@ -145,6 +157,16 @@ constexpr Look kLooks[] = {
      {0, 4, 0, 4},
      {10, 2, 10, 2},
      {kGreenWhenChecked, kFaintWhenOff, kPaleWhenCheckedOff}},
+    {// Artwork
+     face(kNone, tone(Tone::Text), kNone, 0),
+     {},
+     {12, 0, 12, 0},
+     {kFaintWhenOff}},
+    {// ArtworkGreen
+     face(kNone, tone(Tone::OnAccent), kNone, 0),
+     {},
+     {12, 0, 12, 0},
+     {{Off, face(kUnset, tone(Tone::OnAccentOff), kUnset)}}},
 };
 
 const Look* buttonLook(const QWidget* widget)
@@ -242,8 +264,8 @@ void drawFill(QPainter* p, const QRect& rect, const Corners& c, int edge, const 
     path.arcTo(right - 2 * c.bottomRight + edge, bottom - 2 * c.bottomRight + edge, 2 * c.bottomRight - edge,
                2 * c.bottomRight - edge, 0, -90);
     path.lineTo(r.left() + c.bottomLeft, bottom);
-    path.arcTo(left, r.bottom() - 2 * c.bottomLeft + half, 2 * c.bottomLeft - edge, 2 * c.bottomLeft - edge, 270,
-               -90);
+    path.arcTo(left, r.bottom() - 2 * c.bottomLeft + half, 2 * c.bottomLeft - edge, 2 * c.bottomLeft - edge,
+               270, -90);
     path.lineTo(left, r.top() + c.topLeft);
     path.arcTo(left, r.top() + half, 2 * c.topLeft - edge, 2 * c.topLeft - edge, 180, -90);
     path.closeSubpath();
@@ -302,6 +324,38 @@ void drawEdge(QPainter* p, const QRect& rect, const Corners& c, int w, const QCo
     p->restore();
 }
 
+QPalette textPalette(QPalette palette, const QColor& text)
+{
+    for (QPalette::ColorRole r : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+        palette.setColor(r, text);
+    return palette;
+}
+
+// The button's artwork in the state: disabled over pressed over hovered, where the artwork has it.
+void drawArtwork(const QString& image, QStyle::State state, const QRect& rect, QPainter* p)
+{
+    QString name = image;
+    const char* variant = !(state & QStyle::State_Enabled)    ? "_disable"
+                          : (state & QStyle::State_Sunken)    ? "_press"
+                          : (state & QStyle::State_MouseOver) ? "_hover"
+                                                              : nullptr;
+    if (variant && ImageLib::exists(image + QLatin1String(variant)))
+        name += QLatin1String(variant);
+    // At the artwork's own size, stretched smoothly.
+    const QString path = ImageLib::resourcePath(name);
+    QPixmap art;
+    if (!QPixmapCache::find(path, &art)) {
+        art = QPixmap(path);
+        QPixmapCache::insert(path, art);
+    }
+    if (art.isNull())
+        return;
+    p->save();
+    p->setRenderHint(QPainter::SmoothPixmapTransform);
+    p->drawPixmap(rect, art, art.rect());
+    p->restore();
+}
+
 void drawBevel(const Look& look, const Resolved& face, const QRect& rect, QPainter* p)
 {
     const Corners corners = fitted(look.corners, rect);
@@ -334,6 +388,12 @@ void AppStyle::markList(QWidget* view)
 void AppStyle::setFrameTone(QWidget* widget, int tone)
 {
     widget->setProperty(kFrameToneProperty, tone);
+}
+
+void AppStyle::setButtonArtwork(QAbstractButton* button, const QString& image)
+{
+    button->setProperty(kButtonArtProperty, image);
+    button->update();
 }
 
 void AppStyle::setButtonLook(QAbstractButton* button, ButtonLook look)
@@ -386,18 +446,42 @@ void AppStyle::drawControl(ControlElement element, const QStyleOption* option, Q
 {
     if (const Look* look = buttonLook(widget)) {
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-        if (button && (element == CE_PushButton || element == CE_PushButtonBevel || element == CE_PushButtonLabel)) {
+        if (button &&
+            (element == CE_PushButton || element == CE_PushButtonBevel || element == CE_PushButtonLabel)) {
             const Resolved face = resolve(*look, option->state, option->palette);
-            if (element != CE_PushButtonLabel)
+            if (element != CE_PushButtonLabel) {
                 drawBevel(*look, face, option->rect, painter);
+                const QString art = widget->property(kButtonArtProperty).toString();
+                if (!art.isEmpty())
+                    drawArtwork(art, option->state, option->rect, painter);
+                if (button->features & QStyleOptionButton::HasMenu) {
+                    // The menu's arrow, inside the edge at the right, left of the padding's end.
+                    const int size = QProxyStyle::pixelMetric(PM_MenuButtonIndicator, option, widget);
+                    const QRect inside = option->rect.adjusted(face.edgeWidth, face.edgeWidth,
+                                                               -face.edgeWidth, -face.edgeWidth);
+                    QStyleOptionButton arrow = *button;
+                    if (face.text)
+                        arrow.palette = textPalette(arrow.palette, *face.text);
+                    arrow.rect =
+                        alignedRect(option->direction, Qt::AlignRight | Qt::AlignVCenter, {size, size},
+                                    inside)
+                            .translated(
+                                option->direction == Qt::LeftToRight ? -kMenuArrowInset : kMenuArrowInset, 0);
+                    QProxyStyle::drawPrimitive(PE_IndicatorArrowDown, &arrow, painter, widget);
+                }
+            }
             if (element == CE_PushButtonBevel)
                 return;
             QStyleOptionButton label = *button;
             if (element == CE_PushButton)
                 label.rect = contentsRect(*look, option->rect, face.edgeWidth);
-            if (face.text) {
-                for (QPalette::ColorRole r : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
-                    label.palette.setColor(r, *face.text);
+            if (face.text)
+                label.palette = textPalette(label.palette, *face.text);
+            if (label.features & QStyleOptionButton::HasMenu) {
+                // The padding makes the arrow's room: the text keeps to the middle of what it
+                // leaves, a pixel left of it as the buttons always had it.
+                label.rect.adjust(0, 0, -2, 0);
+                label.features &= ~QStyleOptionButton::HasMenu;
             }
             QProxyStyle::drawControl(CE_PushButtonLabel, &label, painter, widget);
             return;
@@ -446,7 +530,8 @@ QRect AppStyle::subElementRect(SubElement element, const QStyleOption* option, c
 {
     if (element == SE_PushButtonContents) {
         if (const Look* look = buttonLook(widget))
-            return contentsRect(*look, option->rect, resolve(*look, option->state, option->palette).edgeWidth);
+            return contentsRect(*look, option->rect,
+                                resolve(*look, option->state, option->palette).edgeWidth);
     }
     return QProxyStyle::subElementRect(element, option, widget);
 }

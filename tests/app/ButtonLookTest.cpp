@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMenu>
 #include <QPushButton>
-#include <QStyleFactory>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -22,6 +22,10 @@ struct Case {
     const char* text;
     bool checkable = false;
     const char* icon = nullptr;
+    bool menu = false;
+    const char* art = nullptr;
+    int pixelSize = 13;
+    QSize fixed{}; // as the screen sets it, or the size it asks for
 };
 
 const Case kCases[] = {
@@ -51,13 +55,26 @@ const Case kCases[] = {
      "QPushButton { background: {surface}; color: {secondary}; border: 1px solid {line};"
      " border-radius: 4px; padding: 6px 18px; } QPushButton:disabled { color: {faint}; }",
      "重新搜索"},
+    {ButtonLook::OutlineMenu,
+     "QPushButton { background: {surface}; color: {secondary}; border: 1px solid {line};"
+     " border-radius: 4px; padding: 6px 28px 6px 18px; } QPushButton:disabled { color: {faint}; }"
+     " QPushButton::menu-indicator { subcontrol-origin: padding; subcontrol-position: right center; right: "
+     "10px; }",
+     "保留…", false, nullptr, true},
+    {ButtonLook::OutlineMenu,
+     "QPushButton { background: {surface}; color: {secondary}; border: 1px solid {line};"
+     " border-radius: 4px; padding: 6px 28px 6px 18px; } QPushButton:disabled { color: {faint}; }"
+     " QPushButton::menu-indicator { subcontrol-origin: padding; subcontrol-position: right center; right: "
+     "10px; }",
+     "替换为链接", false, nullptr, true},
     {ButtonLook::OutlineSmall,
      "QPushButton { background: {surface}; color: {secondary}; border: 1px solid {line};"
      " border-radius: 4px; padding: 5px 18px; } QPushButton:pressed { background: {pressed}; }"
      " QPushButton:disabled { color: {faint}; }",
      "停止"},
     {ButtonLook::Pill,
-     "QPushButton { color: {secondary}; background: {surface}; border: 1px solid {line}; border-radius: 15px; }"
+     "QPushButton { color: {secondary}; background: {surface}; border: 1px solid {line}; border-radius: "
+     "15px; }"
      "QPushButton:hover { border-color: {accent}; color: {accent-text}; }"
      "QPushButton:pressed { background: {pressed}; }",
      "查看详情"},
@@ -65,28 +82,68 @@ const Case kCases[] = {
      "QPushButton { background: {surface}; color: {secondary}; border: 1px solid {line}; padding: 4px 12px; }"
      " QPushButton:checked { background: {accent-fill}; color: {on-accent}; border-color: {accent}; }"
      " QPushButton:disabled { color: {faint}; }"
-     " QPushButton:checked:disabled { background: {accent-off}; color: {on-accent-off}; border-color: {accent-off}; }",
+     " QPushButton:checked:disabled { background: {accent-off}; color: {on-accent-off}; border-color: "
+     "{accent-off}; }",
      "图片", true},
     {ButtonLook::AccentSegment,
-     "QPushButton { border: 1px solid {accent}; color: {accent-text}; background: {surface}; padding: 4px 18px; }"
+     "QPushButton { border: 1px solid {accent}; color: {accent-text}; background: {surface}; padding: 4px "
+     "18px; }"
      " QPushButton:checked { background: {accent-fill}; color: {on-accent}; }"
      " QPushButton:disabled { border-color: {line}; color: {faint}; }"
-     " QPushButton:checked:disabled { background: {accent-off}; border-color: {accent-off}; color: {on-accent-off}; }",
+     " QPushButton:checked:disabled { background: {accent-off}; border-color: {accent-off}; color: "
+     "{on-accent-off}; }",
      "全部", true},
     {ButtonLook::SwitchStart,
      "QPushButton { background: {surface}; color: {secondary}; border: 1px solid {line}; padding: 2px 10px;"
      " border-top-left-radius: 4px; border-bottom-left-radius: 4px; }"
      " QPushButton:checked { background: {accent-fill}; color: {on-accent}; border-color: {accent-fill}; }"
      " QPushButton:disabled { color: {faint}; }"
-     " QPushButton:checked:disabled { background: {accent-off}; color: {on-accent-off}; border-color: {accent-off}; }",
+     " QPushButton:checked:disabled { background: {accent-off}; color: {on-accent-off}; border-color: "
+     "{accent-off}; }",
      "文件大小", true},
     {ButtonLook::SwitchEnd,
      "QPushButton { background: {surface}; color: {secondary}; border: 1px solid {line}; padding: 2px 10px;"
      " border-top-right-radius: 4px; border-bottom-right-radius: 4px; }"
      " QPushButton:checked { background: {accent-fill}; color: {on-accent}; border-color: {accent-fill}; }"
      " QPushButton:disabled { color: {faint}; }"
-     " QPushButton:checked:disabled { background: {accent-off}; color: {on-accent-off}; border-color: {accent-off}; }",
+     " QPushButton:checked:disabled { background: {accent-off}; color: {on-accent-off}; border-color: "
+     "{accent-off}; }",
      "磁盘占用", true},
+    {ButtonLook::Artwork,
+     "QPushButton{border-image:url({art:btn_format});color:{text};font-size:12px;padding:0 12px}"
+     "QPushButton:hover{border-image:url({art:btn_format_hover})}"
+     "QPushButton:pressed{border-image:url({art:btn_format_press})}"
+     "QPushButton:disabled{border-image:url({art:btn_format_disable})}QPushButton:disabled{color:{faint}}",
+     "格式化",
+     false,
+     nullptr,
+     false,
+     "btn_format",
+     12,
+     {80, 26}},
+    {ButtonLook::Artwork,
+     "QPushButton{border-image:url({art:btn_sec});color:{text};font-size:13px;padding:0 12px}"
+     "QPushButton:pressed{border-image:url({art:btn_sec_press})}"
+     "QPushButton:disabled{border-image:url({art:btn_sec_disable})}QPushButton:disabled{color:{faint}}",
+     "取消",
+     false,
+     nullptr,
+     false,
+     "btn_sec",
+     13,
+     {84, 30}},
+    {ButtonLook::ArtworkGreen,
+     "QPushButton{border-image:url({art:btn_pri});color:{on-accent};font-size:13px;padding:0 12px}"
+     "QPushButton:pressed{border-image:url({art:btn_pri_press})}"
+     "QPushButton:disabled{border-image:url({art:btn_pri_disable})}QPushButton:disabled{color:{on-accent-off}"
+     "}",
+     "格式化",
+     false,
+     nullptr,
+     false,
+     "btn_pri",
+     13,
+     {84, 30}},
 };
 
 // Under the pointer, as a real move puts it (a button may follow the pointer itself).
@@ -102,53 +159,69 @@ struct State {
 };
 
 const State kStates[] = {
-    {"rest", [](QPushButton*) {}},
-    {"hover", [](QPushButton* b) { hover(b); }},
-    {"pressed", [](QPushButton* b) {
+    {"rest",
+     [](QPushButton*) {
+     }},
+    {"hover",
+     [](QPushButton* b) {
+         hover(b);
+     }},
+    {"pressed",
+     [](QPushButton* b) {
          hover(b);
          b->setDown(true);
      }},
-    {"focus", [](QPushButton* b) { b->setFocus(); }},
-    {"hover+focus", [](QPushButton* b) {
+    {"focus",
+     [](QPushButton* b) {
+         b->setFocus();
+     }},
+    {"hover+focus",
+     [](QPushButton* b) {
          hover(b);
          b->setFocus();
      }},
-    {"disabled", [](QPushButton* b) { b->setEnabled(false); }},
+    {"disabled",
+     [](QPushButton* b) {
+         b->setEnabled(false);
+     }},
     {"checked", [](QPushButton* b) { b->setChecked(true); }, true},
-    {"checked+hover", [](QPushButton* b) {
+    {"checked+hover",
+     [](QPushButton* b) {
          b->setChecked(true);
          hover(b);
-     }, true},
-    {"checked+disabled", [](QPushButton* b) {
+     },
+     true},
+    {"checked+disabled",
+     [](QPushButton* b) {
          b->setChecked(true);
          b->setEnabled(false);
-     }, true},
+     },
+     true},
 };
 
 class ButtonLookTest : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override
-    {
-        QApplication::setStyle(new AppStyle);
-        AppAppearance::apply(GetParam());
-    }
-    void TearDown() override
-    {
-        AppAppearance::apply(false);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    }
+    void SetUp() override { AppAppearance::apply(GetParam()); }
+    void TearDown() override { AppAppearance::apply(false); }
 };
 
 QPushButton* make(const Case& c, QWidget* parent)
 {
     auto* b = new QPushButton(QString::fromUtf8(c.text), parent);
     QFont f = b->font();
-    f.setPixelSize(13);
+    f.setPixelSize(c.pixelSize);
     b->setFont(f);
     b->setCheckable(c.checkable);
     if (c.icon) {
         b->setIcon(ImageLib::icon(QString::fromLatin1(c.icon)));
         b->setIconSize({18, 18});
+    }
+    if (c.art)
+        AppStyle::setButtonArtwork(b, QString::fromLatin1(c.art));
+    if (c.menu) {
+        auto* menu = new QMenu(b);
+        menu->addAction(QStringLiteral("一"));
+        b->setMenu(menu);
     }
     return b;
 }
@@ -171,7 +244,7 @@ TEST_P(ButtonLookTest, DrawsAsTheStyleSheetItReplaces)
             ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
             EXPECT_EQ(look->sizeHint(), sheet->sizeHint());
-            const QSize size = sheet->sizeHint().expandedTo({40, 30});
+            const QSize size = c.fixed.isValid() ? c.fixed : sheet->sizeHint().expandedTo({40, 30});
             QImage images[2];
             QPushButton* buttons[2] = {sheet, look};
             for (int i = 0; i < 2; ++i)
@@ -201,6 +274,8 @@ TEST_P(ButtonLookTest, DrawsAsTheStyleSheetItReplaces)
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ButtonLookTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Dark" : "Light"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Dark" : "Light";
+                         });
 
 } // namespace
