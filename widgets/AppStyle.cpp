@@ -157,6 +157,16 @@ constexpr Look kLooks[] = {
      {0, 4, 0, 4},
      {10, 2, 10, 2},
      {kGreenWhenChecked, kFaintWhenOff, kPaleWhenCheckedOff}},
+    {// Flat
+     face(tone(Tone::Panel), tone(Tone::Text), kNone, 0),
+     round(5),
+     {},
+     {{Pressed, face(tone(Tone::Pressed), kUnset, kUnset)}}},
+    {// FlatGreen
+     face(tone(Tone::AccentFill), tone(Tone::OnAccent), kNone, 0),
+     round(5),
+     {},
+     {{Pressed, face(tone(Tone::AccentPressed), kUnset, kUnset)}}},
     {// Artwork
      face(kNone, tone(Tone::Text), kNone, 0),
      {},

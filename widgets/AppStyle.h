@@ -24,6 +24,8 @@ enum class ButtonLook {
     AccentSegment, // the same with a green edge and text
     SwitchStart,   // the first of two choices side by side: rounded on its left
     SwitchEnd,     // and the second, rounded on its right
+    Flat,          // the panel's fill, rounded, no edge, darker while pressed
+    FlatGreen,     // the same in green
     Artwork,       // drawn from artwork by state (setButtonArtwork), its text in the text colour
     ArtworkGreen,  // the same with white text, for green artwork
 };

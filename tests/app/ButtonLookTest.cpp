@@ -109,6 +109,14 @@ const Case kCases[] = {
      " QPushButton:checked:disabled { background: {accent-off}; color: {on-accent-off}; border-color: "
      "{accent-off}; }",
      "磁盘占用", true},
+    {ButtonLook::Flat,
+     "QPushButton{background:{panel};color:{text};border:none;border-radius:5px;font-size:13px}"
+     "QPushButton:pressed{background:{pressed}}",
+     "垃圾清理", false, nullptr, false, nullptr, 13, {122, 30}},
+    {ButtonLook::FlatGreen,
+     "QPushButton{background:{accent-fill};color:{on-accent};border:none;border-radius:5px;font-size:13px}"
+     "QPushButton:pressed{background:{accent-pressed}}",
+     "打开BrindleMac管家", false, nullptr, false, nullptr, 13, {244, 34}},
     {ButtonLook::Artwork,
      "QPushButton{border-image:url({art:btn_format});color:{text};font-size:12px;padding:0 12px}"
      "QPushButton:hover{border-image:url({art:btn_format_hover})}"
@@ -212,6 +220,8 @@ QPushButton* make(const Case& c, QWidget* parent)
     f.setPixelSize(c.pixelSize);
     b->setFont(f);
     b->setCheckable(c.checkable);
+    // Flat as the screens make these (a flat button draws no bevel of the platform's).
+    b->setFlat(c.look == ButtonLook::Bare || c.look == ButtonLook::Flat || c.look == ButtonLook::FlatGreen);
     if (c.icon) {
         b->setIcon(ImageLib::icon(QString::fromLatin1(c.icon)));
         b->setIconSize({18, 18});
