@@ -117,7 +117,8 @@ void StatusView::build()
 
     const int shortcutsY = 180;
     const int half = (kWidth - 18 * 2 - 10) / 2;
-    m_speedUpBut = flatButton(this, QStringLiteral("垃圾清理"), QRect(18, shortcutsY, half, 30), ButtonLook::Flat);
+    m_speedUpBut =
+        flatButton(this, QStringLiteral("垃圾清理"), QRect(18, shortcutsY, half, 30), ButtonLook::Flat);
     m_freeUpBut = flatButton(this, QStringLiteral("进程管理"), QRect(18 + half + 10, shortcutsY, half, 30),
                              ButtonLook::Flat);
     m_openMainButton = flatButton(this, QString(), QRect(18, 222, kWidth - 36, 34), ButtonLook::FlatGreen);

@@ -538,10 +538,12 @@ QSize AppStyle::sizeFromContents(ContentsType type, const QStyleOption* option, 
 
 QRect AppStyle::subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const
 {
-    if (element == SE_PushButtonContents) {
-        if (const Look* look = buttonLook(widget))
+    if (const Look* look = buttonLook(widget)) {
+        if (element == SE_PushButtonContents)
             return contentsRect(*look, option->rect,
                                 resolve(*look, option->state, option->palette).edgeWidth);
+        if (element == SE_PushButtonBevel) // what a click hits: all of it, a dialog's default button too
+            return option->rect;
     }
     return QProxyStyle::subElementRect(element, option, widget);
 }
