@@ -12,6 +12,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
 
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -25,7 +26,7 @@ constexpr int kMenuArrowInset = 10;
 
 using AppAppearance::Tone;
 
-// A colour of a button's part: unset (left to the state below), none, a tone or a palette role.
+// A colour of a button's part: unset (as the faces before leave it), none, a tone or a palette role.
 struct Paint {
     enum Kind : quint8 { Unset, None, ToneColour, Role };
     Kind kind = Unset;
@@ -61,7 +62,7 @@ struct StateFace {
 struct Corners {
     int topLeft = 0, topRight = 0, bottomLeft = 0, bottomRight = 0;
 };
-constexpr Corners round(int r)
+constexpr Corners allRound(int r)
 {
     return {r, r, r, r};
 }
@@ -88,7 +89,7 @@ constexpr StateFace kPaleWhenCheckedOff{
 constexpr Look kLooks[] = {
     {// Primary
      {tone(Tone::AccentFill), tone(Tone::OnAccent), tone(Tone::AccentFill), 2},
-     round(6),
+     allRound(6),
      {18, 0, 18, 0},
      {{Hover, face(tone(Tone::AccentHover), kUnset, tone(Tone::AccentHover))},
       {Pressed, face(tone(Tone::AccentPressed), kUnset, tone(Tone::AccentPressed))},
@@ -96,14 +97,14 @@ constexpr Look kLooks[] = {
       {Off, face(tone(Tone::AccentOff), tone(Tone::OnAccentOff), tone(Tone::AccentOff))}}},
     {// Secondary
      {role(QPalette::Base), role(QPalette::Text), role(QPalette::Mid), 1},
-     round(4),
+     allRound(4),
      {14, 0, 14, 0},
      {{Hover, face(kUnset, tone(Tone::AccentText), tone(Tone::Accent))},
       {Focus, face(kUnset, kUnset, tone(Tone::Focus), 2)},
       kFaintWhenOff}},
     {// Back
      {kNone, role(QPalette::Text), kNone, 1},
-     round(4),
+     allRound(4),
      {2, 0, 10, 0},
      {{Hover, face(kUnset, tone(Tone::AccentText), kUnset)},
       {Focus, face(kUnset, kUnset, tone(Tone::Focus))}}},
@@ -114,22 +115,22 @@ constexpr Look kLooks[] = {
      {}},
     {// Outline
      kOutlineFace,
-     round(4),
+     allRound(4),
      {18, 6, 18, 6},
      {kFaintWhenOff}},
     {// OutlineMenu
      kOutlineFace,
-     round(4),
+     allRound(4),
      {18, 6, 28, 6},
      {kFaintWhenOff}},
     {// OutlineSmall
      kOutlineFace,
-     round(4),
+     allRound(4),
      {18, 5, 18, 5},
      {{Pressed, face(tone(Tone::Pressed), kUnset, kUnset)}, kFaintWhenOff}},
     {// Pill
      kOutlineFace,
-     round(15),
+     allRound(15),
      {},
      {{Hover, face(kUnset, tone(Tone::AccentText), tone(Tone::Accent))},
       {Pressed, face(tone(Tone::Pressed), kUnset, kUnset)}}},
@@ -159,12 +160,12 @@ constexpr Look kLooks[] = {
      {kGreenWhenChecked, kFaintWhenOff, kPaleWhenCheckedOff}},
     {// Flat
      face(tone(Tone::Panel), tone(Tone::Text), kNone, 0),
-     round(5),
+     allRound(5),
      {},
      {{Pressed, face(tone(Tone::Pressed), kUnset, kUnset)}}},
     {// FlatGreen
      face(tone(Tone::AccentFill), tone(Tone::OnAccent), kNone, 0),
-     round(5),
+     allRound(5),
      {},
      {{Pressed, face(tone(Tone::AccentPressed), kUnset, kUnset)}}},
     {// Artwork
@@ -178,6 +179,7 @@ constexpr Look kLooks[] = {
      {12, 0, 12, 0},
      {{Off, face(kUnset, tone(Tone::OnAccentOff), kUnset)}}},
 };
+static_assert(std::size(kLooks) == std::size_t(ButtonLook::ArtworkGreen) + 1, "a look for each ButtonLook");
 
 const Look* buttonLook(const QWidget* widget)
 {
@@ -195,7 +197,7 @@ struct Resolved {
 
 Resolved resolve(const Look& look, QStyle::State state, const QPalette& palette)
 {
-    quint8 now = 0;
+    quint8 now = 0; // a disabled button is not hovered
     if (!(state & QStyle::State_Enabled))
         now |= Off;
     else if (state & QStyle::State_MouseOver)
