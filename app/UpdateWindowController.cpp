@@ -100,12 +100,10 @@ UpdateWindowController::UpdateWindowController(QWidget* parent, QUrl probe)
     have->addWidget(m_changeValueScrollView, 1);
     auto* buttons = new QHBoxLayout;
     auto* download = new QPushButton(QStringLiteral("立即下载"), m_haveUpdateView);
-    AppAppearance::setSheet(download,
-                            artworkButtonStyle(QStringLiteral("btn_sec"), QStringLiteral("{text}"), 13));
+    setArtworkButton(download, QStringLiteral("btn_sec"), 13);
     download->setFixedHeight(30);
     m_haveClose = new QPushButton(QStringLiteral("关闭"), m_haveUpdateView);
-    AppAppearance::setSheet(m_haveClose,
-                            artworkButtonStyle(QStringLiteral("btn_pri"), QStringLiteral("{on-accent}"), 13));
+    setArtworkButton(m_haveClose, QStringLiteral("btn_pri"), 13);
     m_haveClose->setFixedHeight(30);
     buttons->addStretch();
     buttons->addWidget(download);
@@ -139,11 +137,7 @@ QWidget* UpdateWindowController::makeView(const QString& text, const QString& cl
     layout->addWidget(label, 1);
     *close = new QPushButton(QStringLiteral("关闭"), view);
     (*close)->setFixedHeight(30);
-    AppAppearance::setSheet((*close), artworkButtonStyle(closeImage,
-                                                         closeImage == QLatin1String("btn_pri")
-                                                             ? QStringLiteral("{on-accent}")
-                                                             : QStringLiteral("{text}"),
-                                                         13));
+    setArtworkButton(*close, closeImage, 13);
     layout->addWidget(*close, 0, Qt::AlignRight);
     connect(*close, &QPushButton::clicked, this, &UpdateWindowController::closeWindowAction);
     return view;

@@ -8,6 +8,7 @@
 #include "monitor/StatusBarView.h"
 #include "platform/Platform.h"
 #include "widgets/AppAppearance.h"
+#include "widgets/AppStyle.h"
 #include "widgets/HistoryGraph.h"
 #include "widgets/ImageButton.h"
 #include "widgets/RoundedBox.h"
@@ -46,17 +47,16 @@ QLabel* label(QWidget* parent, const QRect& frame, int pixelSize, bool bold, App
     return l;
 }
 
-QPushButton* flatButton(QWidget* parent, const QString& title, const QRect& frame, const char* background,
-                        const char* text, const char* pressed)
+QPushButton* flatButton(QWidget* parent, const QString& title, const QRect& frame, ButtonLook look)
 {
     auto* b = new QPushButton(title, parent);
     b->setGeometry(frame);
     b->setCursor(Qt::PointingHandCursor);
     b->setFlat(true);
-    AppAppearance::setSheet(
-        b, QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:5px;font-size:13px}"
-                          "QPushButton:pressed{background:%3}")
-               .arg(QLatin1String(background), QLatin1String(text), QLatin1String(pressed)));
+    QFont font = b->font();
+    font.setPixelSize(13);
+    b->setFont(font);
+    AppStyle::setButtonLook(b, look);
     return b;
 }
 
@@ -117,12 +117,11 @@ void StatusView::build()
 
     const int shortcutsY = 180;
     const int half = (kWidth - 18 * 2 - 10) / 2;
-    m_speedUpBut = flatButton(this, QStringLiteral("垃圾清理"), QRect(18, shortcutsY, half, 30), "{panel}",
-                              "{text}", "{pressed}");
+    m_speedUpBut =
+        flatButton(this, QStringLiteral("垃圾清理"), QRect(18, shortcutsY, half, 30), ButtonLook::Flat);
     m_freeUpBut = flatButton(this, QStringLiteral("进程管理"), QRect(18 + half + 10, shortcutsY, half, 30),
-                             "{panel}", "{text}", "{pressed}");
-    m_openMainButton = flatButton(this, QString(), QRect(18, 222, kWidth - 36, 34), "{accent-fill}",
-                                  "{on-accent}", "{accent-pressed}");
+                             ButtonLook::Flat);
+    m_openMainButton = flatButton(this, QString(), QRect(18, 222, kWidth - 36, 34), ButtonLook::FlatGreen);
 
     const int bottomY = kHeight - 4 - 40;
     m_lightBut = new ImageButton(QStringLiteral("ic_brightness"), QSize(22, 22), this);
@@ -131,8 +130,7 @@ void StatusView::build()
     m_sonderBut->move(kVolumeX + (kPopUpWidth - 22) / 2, bottomY + 9);
     m_settingBut = new ImageButton(QStringLiteral("ic_setting"), QSize(22, 22), this);
     m_settingBut->move(kWidth - 96, bottomY + 9);
-    m_qiutBut = flatButton(this, QString(), QRect(kWidth - 62, bottomY + 6, 46, 28), "{panel}", "{text}",
-                           "{pressed}");
+    m_qiutBut = flatButton(this, QString(), QRect(kWidth - 62, bottomY + 6, 46, 28), ButtonLook::Flat);
 
     connect(m_openMainBut, &ImageButton::clicked, m_delegate, &StatusBarView::showMainWindow);
     connect(m_openMainButton, &QPushButton::clicked, m_delegate, &StatusBarView::showMainWindow);

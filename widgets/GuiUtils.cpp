@@ -1,10 +1,11 @@
 #include "widgets/GuiUtils.h"
 
 #include "widgets/AppAppearance.h"
+#include "widgets/AppStyle.h"
 
-#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 QColor getColor(int red, int green, int blue, qreal alpha)
@@ -37,27 +38,14 @@ QLabel* toneLabel(const QString& text, int pixelSize, const QString& tone, QWidg
     return l;
 }
 
-QString artworkButtonStyle(const QString& image, const QString& textColor, int pixelSize)
+void setArtworkButton(QPushButton* button, const QString& image, int pixelSize)
 {
-    QString style = QStringLiteral("QPushButton{border-image:url({art:%1});color:%2;font-size:%3px;"
-                                   "padding:0 12px}")
-                        .arg(image, textColor)
-                        .arg(pixelSize);
-    // Later rules win: pressed over hover, disabled over both.
-    for (const char* state : {"hover", "press", "disable"}) {
-        const QString name = image + QLatin1Char('_') + QLatin1String(state);
-        if (!QFile::exists(QStringLiteral(":/images/%1.svg").arg(name)))
-            continue;
-        const char* pseudo = qstrcmp(state, "press") == 0     ? "pressed"
-                             : qstrcmp(state, "disable") == 0 ? "disabled"
-                                                              : "hover";
-        style +=
-            QStringLiteral("QPushButton:%1{border-image:url({art:%2})}").arg(QLatin1String(pseudo), name);
-    }
-    const bool onGreen = textColor == QLatin1String("{on-accent}");
-    style += QStringLiteral("QPushButton:disabled{color:%1}")
-                 .arg(onGreen ? QStringLiteral("{on-accent-off}") : QStringLiteral("{faint}"));
-    return style;
+    QFont f = button->font();
+    f.setPixelSize(pixelSize);
+    button->setFont(f);
+    AppStyle::setButtonLook(button, image == QLatin1String("btn_pri") ? ButtonLook::ArtworkGreen
+                                                                      : ButtonLook::Artwork);
+    AppStyle::setButtonArtwork(button, image);
 }
 
 void keepRoom(QWidget* line)

@@ -8,6 +8,7 @@
 #include <QString>
 
 class QLabel;
+class QPushButton;
 class QWidget;
 
 // A device-RGB colour from 0..255 components and an alpha of 0..1.
@@ -22,11 +23,10 @@ QFont pixelFont(const QString& family, int pixelSize);
 // A label of the text at pixelSize in a colour of the look, named as AppAppearance::sheet takes
 // it ("{text}", "{secondary}", ...), kept in the look when it changes.
 QLabel* toneLabel(const QString& text, int pixelSize, const QString& tone, QWidget* parent);
-// A style sheet for a QPushButton drawn from artwork by state: "<image>", "<image>_press",
-// "<image>_hover" and "<image>_disable" (the states the artwork has), in the current look, with
-// its title in textColor at pixelSize. Tones and artwork are named as AppAppearance::sheet takes
-// them: set it with AppAppearance::setSheet.
-QString artworkButtonStyle(const QString& image, const QString& textColor, int pixelSize);
+// Draws the button from artwork by state: "<image>", "<image>_press", "<image>_hover" and
+// "<image>_disable" (the states the artwork has), in the current look, with its title at
+// pixelSize: white on the green artwork ("btn_pri"), else in the text colour.
+void setArtworkButton(QPushButton* button, const QString& image, int pixelSize);
 
 // A line that comes and goes beside content (a status, progress or result line) keeps its room
 // while hidden, and a label its line's height while empty, so the content stays where it is.

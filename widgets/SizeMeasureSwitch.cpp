@@ -1,20 +1,13 @@
 #include "widgets/SizeMeasureSwitch.h"
 
 #include "platform/Platform.h"
-#include "widgets/AppAppearance.h"
+#include "widgets/AppStyle.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPushButton>
 
 namespace {
-
-const char* kPart =
-    "QPushButton { background: {surface}; color: {secondary}; border: 1px solid {line};"
-    " padding: 2px 10px; %1 }"
-    " QPushButton:checked { background: {accent-fill}; color: {on-accent}; border-color: {accent-fill}; }"
-    " QPushButton:disabled { color: {faint}; }"
-    " QPushButton:checked:disabled { background: {accent-off}; color: {on-accent-off}; border-color: {accent-off}; }";
 
 QString stored(SizeMeasure measure)
 {
@@ -35,19 +28,17 @@ SizeMeasureSwitch::SizeMeasureSwitch(const QString& settingsKey, QWidget* parent
         SizeMeasure measure;
         const char* text;
         const char* name;
-        const char* corners;
+        ButtonLook look;
     } parts[] = {
-        {SizeMeasure::Logical, "文件大小", "logicalSizeButton",
-         "border-top-left-radius: 4px; border-bottom-left-radius: 4px;"},
-        {SizeMeasure::Disk, "磁盘占用", "diskUsageButton",
-         "border-top-right-radius: 4px; border-bottom-right-radius: 4px;"},
+        {SizeMeasure::Logical, "文件大小", "logicalSizeButton", ButtonLook::SwitchStart},
+        {SizeMeasure::Disk, "磁盘占用", "diskUsageButton", ButtonLook::SwitchEnd},
     };
     for (const auto& part : parts) {
         auto* b = new QPushButton(QString::fromUtf8(part.text), this);
         b->setObjectName(QLatin1String(part.name));
         b->setCheckable(true);
         b->setCursor(Qt::PointingHandCursor);
-        AppAppearance::setSheet(b, QString::fromLatin1(kPart).arg(QLatin1String(part.corners)));
+        AppStyle::setButtonLook(b, part.look);
         m_group->addButton(b, int(part.measure));
         layout->addWidget(b);
     }

@@ -8,7 +8,8 @@
 #
 #   bench/app/run.sh [BUILD_DIR]      Environment: RUNS (default 10), IDLE (default 60 s), BEFORE
 #                                     (an older build folder, measured beside), ONLY_IDLE=1 (no
-#                                     start-up timing)
+#                                     start-up timing), TOGETHER=1 (with BEFORE and ONLY_IDLE: both
+#                                     builds idle at the same time, each on its own display)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
@@ -33,14 +34,23 @@ home="$work/home"
 mkdir -p "$home/.config/BrindleMac" "$home/.cache" "$home/.local/share" "$work/run"
 chmod 700 "$work/run"
 printf '[General]\nFristLoad=YES\n' >"$home/.config/BrindleMac/BrindleMac.conf"
-fixture=(env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache"
-         XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$work/run" DBUS_SESSION_BUS_ADDRESS=disabled:)
+fixture_for() { # HOME RUNTIME_DIR: the environment the app runs in
+    fixture=(env HOME="$1" XDG_CONFIG_HOME="$1/.config" XDG_CACHE_HOME="$1/.cache"
+             XDG_DATA_HOME="$1/.local/share" XDG_RUNTIME_DIR="$2" DBUS_SESSION_BUS_ADDRESS=disabled:)
+}
+fixture_for "$home" "$work/run"
 
 measure() { # name app
     local name="$1" app="$2"
     echo "== $name: $app"
+    [ -n "${ONLY_IDLE:-}" ] || startup "$app"
+    idle "$app"
+}
+
+startup() { # app
+    local app="$1"
     # Inside one X server for all runs, so only our start is timed.
-    [ -n "${ONLY_IDLE:-}" ] || xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
         set -e
         runs=$1; shift
         "$@" --first-frame quit 2>&1 >/dev/null | grep "first frame" || echo "(no first-frame line: an older build?)"
@@ -51,7 +61,10 @@ measure() { # name app
         python3 -c "import json,sys; r=json.load(open(sys.argv[1]))[\"results\"][0]; print(\"process start to exit after the first frame: median %.0f ms (mean %.0f ± %.0f ms)\" % (r[\"median\"]*1e3, r[\"mean\"]*1e3, r[\"stddev\"]*1e3))" "$out"
         rm -f "$out"
     ' _ "$runs" "${fixture[@]}" "$app" || echo "(start-up timing failed)"
+}
 
+idle() { # app
+    local app="$1"
     xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
         set -e
         idle=$1; shift
@@ -79,6 +92,20 @@ measure() { # name app
     ' _ "$idle" "${fixture[@]}" "$app"
 }
 
+if [ -n "${TOGETHER:-}" ] && [ -n "$before" ] && [ -n "${ONLY_IDLE:-}" ]; then
+    # Side by side: the same load on both, each with a fixture home of its own.
+    cp -a "$work/home" "$work/home-before"
+    cp -a "$work/run" "$work/run-before"
+    fixture_for "$work/home-before" "$work/run-before"
+    idle "$before/brindlemac" >"$work/before.txt" 2>&1 &
+    sleep 2 # xvfb-run -a picks a free display number: not both the same one
+    fixture_for "$home" "$work/run"
+    idle "$build/brindlemac" >"$work/after.txt" 2>&1
+    wait
+    echo "== brindlemac: $build/brindlemac"; cat "$work/after.txt"
+    echo "== brindlemac (before): $before/brindlemac"; cat "$work/before.txt"
+    exit 0
+fi
 measure brindlemac "$build/brindlemac"
 [ -n "$before" ] && measure "brindlemac (before)" "$before/brindlemac"
 exit 0

@@ -1,5 +1,6 @@
 // The main of every test binary: a temporary home folder (nothing touches the real one), no
-// session bus (nothing touches the real desktop), the offscreen platform, then GoogleTest.
+// session bus (nothing touches the real desktop), the offscreen platform (and the app's style for
+// screens), then GoogleTest.
 
 #include "base/Log.h"
 
@@ -10,6 +11,7 @@
 
 #if BRINDLE_TEST_GUI
 #include "app/MyNSApplication.h"
+#include "widgets/AppStyle.h"
 using TestApplication = MyNSApplication;
 #else
 #include <QCoreApplication>
@@ -38,5 +40,8 @@ int main(int argc, char** argv)
 
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
+#if BRINDLE_TEST_GUI
+    QApplication::setStyle(new AppStyle); // the screens as the program draws them
+#endif
     return RUN_ALL_TESTS();
 }

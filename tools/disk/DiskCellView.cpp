@@ -74,8 +74,7 @@ DiskCellView::DiskCellView(QWidget* parent)
         b->setObjectName(id);
         b->setFixedSize(80, 26);
         b->setCursor(Qt::PointingHandCursor);
-        AppAppearance::setSheet(
-            b, artworkButtonStyle(QStringLiteral("btn_format"), QStringLiteral("{text}"), 12));
+        setArtworkButton(b, QStringLiteral("btn_format"), 12);
         connect(b, &QPushButton::clicked, this, [this, id] { emit buttonClicked(id); });
         buttons->addWidget(b);
         m_buttons.insert(id, b);

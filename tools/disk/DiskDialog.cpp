@@ -52,10 +52,6 @@ QPushButton* DiskDialog::makeButton(const QString& title, const QString& artwork
     b->setFixedHeight(30);
     b->setMinimumWidth(84);
     b->setCursor(Qt::PointingHandCursor);
-    AppAppearance::setSheet(b, artworkButtonStyle(artwork,
-                                                  artwork == QLatin1String("btn_pri")
-                                                      ? QStringLiteral("{on-accent}")
-                                                      : QStringLiteral("{text}"),
-                                                  13));
+    setArtworkButton(b, artwork, 13);
     return b;
 }

@@ -12,6 +12,7 @@
 #include "platform/FreedMemory.h"
 #include "widgets/AppAppearance.h"
 #include "widgets/AppButtons.h"
+#include "widgets/AppStyle.h"
 #include "widgets/DropArea.h"
 #include "widgets/GuiUtils.h"
 #include "widgets/ImageLib.h"
@@ -45,25 +46,10 @@
 
 namespace {
 
-const char* kPlainButton =
-    "QPushButton { background: {surface}; color: {secondary}; border: 1px solid {line};"
-    " border-radius: 4px; padding: 6px 18px; } QPushButton:disabled { color: {faint}; }";
-// A plain button that opens a menu: its arrow sits beside the text, not under it.
-const char* kMenuButton =
-    "QPushButton { background: {surface}; color: {secondary}; border: 1px solid {line};"
-    " border-radius: 4px; padding: 6px 28px 6px 18px; } QPushButton:disabled { color: {faint}; }"
-    " QPushButton::menu-indicator { subcontrol-origin: padding; subcontrol-position: right center; right: 10px; }";
-const char* kSegment =
-    "QPushButton { background: {surface}; color: {secondary}; border: 1px solid {line}; padding: 4px 12px; }"
-    " QPushButton:checked { background: {accent-fill}; color: {on-accent}; border-color: {accent}; }"
-    " QPushButton:disabled { color: {faint}; }"
-    " QPushButton:checked:disabled { background: {accent-off}; color: {on-accent-off}; border-color: "
-    "{accent-off}; }";
-
-QPushButton* button(const QString& text, const char* style, QWidget* parent)
+QPushButton* button(const QString& text, ButtonLook look, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
-    AppAppearance::setSheet(b, QLatin1String(style));
+    AppStyle::setButtonLook(b, look);
     b->setCursor(Qt::PointingHandCursor);
     QFont f = b->font();
     f.setPixelSize(13);
@@ -233,7 +219,7 @@ void SameFileDeleteViewController::buildProgressView(QWidget* parent)
     m_currentItem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(m_currentItem);
     layout->addStretch(1);
-    m_stopButton = button(QStringLiteral("停止"), kPlainButton, m_progressView);
+    m_stopButton = button(QStringLiteral("停止"), ButtonLook::Outline, m_progressView);
     m_stopButton->setObjectName(QStringLiteral("stopButton"));
     layout->addWidget(m_stopButton, 0, Qt::AlignHCenter);
     connect(m_stopButton, &QPushButton::clicked, this, &SameFileDeleteViewController::stopScanBtnClicked);
@@ -250,10 +236,10 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
     m_detailTitle = toneLabel(QString(), 15, "{text}", m_detailView);
     m_detailTitle->setObjectName(QStringLiteral("detailTitle"));
     top->addWidget(m_detailTitle, 1);
-    m_folderButton = button(QStringLiteral("更换文件夹"), kPlainButton, m_detailView);
+    m_folderButton = button(QStringLiteral("更换文件夹"), ButtonLook::Outline, m_detailView);
     m_folderButton->setObjectName(QStringLiteral("folderButton"));
     top->addWidget(m_folderButton);
-    m_searchButton = button(QStringLiteral("重新搜索"), kPlainButton, m_detailView);
+    m_searchButton = button(QStringLiteral("重新搜索"), ButtonLook::Outline, m_detailView);
     m_searchButton->setObjectName(QStringLiteral("searchButton"));
     top->addWidget(m_searchButton);
     layout->addLayout(top);
@@ -263,7 +249,7 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
     m_segments = new QButtonGroup(this);
     m_segments->setExclusive(true);
     for (int s = 0; s <= 6; ++s) {
-        auto* b = button(segmentTitle(s), kSegment, m_detailView);
+        auto* b = button(segmentTitle(s), ButtonLook::Segment, m_detailView);
         // The category names stay as the product has them; the tooltip says them in Chinese.
         static const char* const shown[] = {"全部重复文件", "文档", "视频", "音乐", "压缩包", "图片", "其他"};
         b->setToolTip(QString::fromUtf8(shown[s]));
@@ -312,7 +298,7 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
 
     // Which copy each group keeps, and what the ticks would free.
     auto* keepRow = new QHBoxLayout;
-    m_keepButton = button(QStringLiteral("保留…"), kMenuButton, m_detailView);
+    m_keepButton = button(QStringLiteral("保留…"), ButtonLook::OutlineMenu, m_detailView);
     m_keepButton->setObjectName(QStringLiteral("keepButton"));
     auto* keepMenu = new QMenu(m_keepButton);
     keepMenu->addAction(QStringLiteral("保留最新"), this,
@@ -353,7 +339,7 @@ void SameFileDeleteViewController::buildDetailView(QWidget* parent)
     m_removeButton->setObjectName(QStringLiteral("removeButton"));
     keys->setRemoveButton(m_removeButton); // removal asks first
     m_removeButton->setEnabled(false);
-    m_linkButton = button(QStringLiteral("替换为链接"), kMenuButton, m_detailView);
+    m_linkButton = button(QStringLiteral("替换为链接"), ButtonLook::OutlineMenu, m_detailView);
     m_linkButton->setObjectName(QStringLiteral("linkButton"));
     m_linkButton->setToolTip(QStringLiteral("每个路径仍保留其内容，重复占用的空间被释放"));
     auto* linkMenu = new QMenu(m_linkButton);

@@ -13,6 +13,7 @@
 #include "tools/junk/FullDiskAccessViewController.h"
 #include "widgets/AppAppearance.h"
 #include "widgets/AppButtons.h"
+#include "widgets/AppStyle.h"
 #include "widgets/GuiUtils.h"
 #include "widgets/ImageButton.h"
 #include "widgets/ListTable.h"
@@ -44,10 +45,7 @@ QPushButton* plainButton(const QString& text, QWidget* parent)
     b->setFixedSize(96, 30);
     b->setCursor(Qt::PointingHandCursor);
     b->setFont(pixelFont(CommUti::getRegularFontName(), 13));
-    AppAppearance::setSheet(b, QStringLiteral("QPushButton { color: {secondary}; background: {surface}; "
-                                              "border: 1px solid {line}; border-radius: 15px; }"
-                                              "QPushButton:hover { border-color: {accent}; color: {accent-text}; }"
-                                              "QPushButton:pressed { background: {pressed}; }"));
+    AppStyle::setButtonLook(b, ButtonLook::Pill);
     return b;
 }
 

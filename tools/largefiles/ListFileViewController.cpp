@@ -11,6 +11,7 @@
 #include "tools/largefiles/TreemapView.h"
 #include "widgets/AppAppearance.h"
 #include "widgets/AppButtons.h"
+#include "widgets/AppStyle.h"
 #include "widgets/DropArea.h"
 #include "widgets/FolderChooser.h"
 #include "widgets/GuiUtils.h"
@@ -47,7 +48,7 @@ QPushButton* imageButton(const QString& image, QWidget* parent)
     b->setIconSize(QSize(22, 22));
     b->setIcon(ImageLib::icon(image));
     b->setCursor(Qt::PointingHandCursor);
-    AppAppearance::setSheet(b, QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    AppStyle::setButtonLook(b, ButtonLook::Bare);
     return b;
 }
 

@@ -1,6 +1,7 @@
 #include "tools/shredder/ShredWidgets.h"
 
 #include "widgets/AppAppearance.h"
+#include "widgets/AppStyle.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -8,10 +9,9 @@
 namespace ShredWidgets {
 namespace {
 
-QPushButton* button(const QString& text, const QString& style, QWidget* parent)
+QPushButton* button(const QString& text, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
-    AppAppearance::setSheet(b, style);
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }
@@ -20,24 +20,21 @@ QPushButton* button(const QString& text, const QString& style, QWidget* parent)
 
 QPushButton* primaryButton(const QString& text, QWidget* parent)
 {
-    return button(
-        text,
+    QPushButton* b = button(text, parent);
+    AppAppearance::setSheet(
+        b,
         QStringLiteral(
             "QPushButton { background: {accent-fill}; color: {on-accent}; border: none; border-radius: 4px;"
             " padding: 6px 24px; font-size: 14px; } QPushButton:pressed { background: {accent-pressed}; }"
-            " QPushButton:disabled { background: {accent-off}; color: {on-accent-off}; }"),
-        parent);
+            " QPushButton:disabled { background: {accent-off}; color: {on-accent-off}; }"));
+    return b;
 }
 
 QPushButton* secondaryButton(const QString& text, QWidget* parent)
 {
-    return button(
-        text,
-        QStringLiteral(
-            "QPushButton { background: {surface}; color: {secondary}; border: 1px solid {line};"
-            " border-radius: 4px; padding: 5px 18px; } QPushButton:pressed { background: {pressed}; }"
-            " QPushButton:disabled { color: {faint}; }"),
-        parent);
+    QPushButton* b = button(text, parent);
+    AppStyle::setButtonLook(b, ButtonLook::OutlineSmall);
+    return b;
 }
 
 } // namespace ShredWidgets

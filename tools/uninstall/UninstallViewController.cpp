@@ -9,11 +9,12 @@
 #include "tools/uninstall/UninstallTableModel.h"
 #include "widgets/AppAppearance.h"
 #include "widgets/AppButtons.h"
+#include "widgets/AppStyle.h"
 #include "widgets/ImageLib.h"
 #include "widgets/ListKeys.h"
 #include "widgets/ListTable.h"
-#include "widgets/SelectAllButton.h"
 #include "widgets/AfterFirstFrame.h"
+#include "widgets/SelectAllButton.h"
 
 #include <QButtonGroup>
 #include <QElapsedTimer>
@@ -29,13 +30,6 @@
 #include <algorithm>
 
 namespace {
-
-const char* kSegmentButton =
-    "QPushButton { border: 1px solid {accent}; color: {accent-text}; background: {surface};"
-    " padding: 4px 18px; }"
-    " QPushButton:checked { background: {accent-fill}; color: {on-accent}; }"
-    " QPushButton:disabled { border-color: {line}; color: {faint}; }"
-    " QPushButton:checked:disabled { background: {accent-off}; border-color: {accent-off}; color: {on-accent-off}; }";
 
 bool containsItem(const QList<AMAppItemPtr>& list, const AMAppItemPtr& item)
 {
@@ -85,7 +79,7 @@ void UninstallViewController::buildView(QWidget* parent)
         b->setObjectName(QStringLiteral("segment%1").arg(i));
         b->setCheckable(true);
         b->setChecked(i == 0);
-        AppAppearance::setSheet(b, QString::fromLatin1(kSegmentButton));
+        AppStyle::setButtonLook(b, ButtonLook::AccentSegment);
         m_segments->addButton(b, i);
         top->addWidget(b);
     }
@@ -104,8 +98,7 @@ void UninstallViewController::buildView(QWidget* parent)
     m_refresh->setFixedSize(26, 26);
     m_refresh->setIconSize(QSize(22, 22));
     m_refresh->setIcon(ImageLib::icon(QStringLiteral("btn_refresh")));
-    AppAppearance::setSheet(m_refresh,
-                            QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    AppStyle::setButtonLook(m_refresh, ButtonLook::Bare);
     top->addWidget(m_refresh);
     layout->addLayout(top);
 
