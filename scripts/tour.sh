@@ -25,7 +25,7 @@ make_fixture() { # ROOT
     mkdir -p "$h/.config/BrindleMac" "$h/.cache" "$h/.local/share/applications" "$h/.local/state" "$root/run" \
         "$root/sys/autostart" "$h/.config/autostart" "$h/Desktop" "$h/Downloads"
     chmod 700 "$root/run"
-    printf '[General]\nFristLoad=YES\n' >"$h/.config/BrindleMac/BrindleMac.conf"
+    printf '[General]\nFristLoad=YES\n' >"$h/.config/BrindleMac/BrindleMac.ini"
 
     # Junk: application caches, a thumbnail cache, the trash.
     local app

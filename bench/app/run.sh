@@ -33,7 +33,7 @@ trap 'rm -rf "$work"' EXIT
 home="$work/home"
 mkdir -p "$home/.config/BrindleMac" "$home/.cache" "$home/.local/share" "$work/run"
 chmod 700 "$work/run"
-printf '[General]\nFristLoad=YES\n' >"$home/.config/BrindleMac/BrindleMac.conf"
+printf '[General]\nFristLoad=YES\n' >"$home/.config/BrindleMac/BrindleMac.ini"
 fixture_for() { # HOME RUNTIME_DIR: the environment the app runs in
     fixture=(env HOME="$1" XDG_CONFIG_HOME="$1/.config" XDG_CACHE_HOME="$1/.cache"
              XDG_DATA_HOME="$1/.local/share" XDG_RUNTIME_DIR="$2" DBUS_SESSION_BUS_ADDRESS=disabled:)
