@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,7 +39,7 @@ protected:
     // A controller whose first list build has landed; its timers are driven by the test.
     std::unique_ptr<TaskManagerViewController> start()
     {
-        auto c = std::make_unique<TaskManagerViewController>();
+        auto c = std::make_unique<TaskManagerViewController>(&window);
         c->checkTimer()->stop();
         c->temperatureTimer()->stop();
         tester = std::make_unique<QAbstractItemModelTester>(c->model(),
@@ -66,6 +67,7 @@ protected:
         return out;
     }
     fake::Installed fakes;
+    QWidget window; // holds the screens' views, as the main window does
     std::unique_ptr<QAbstractItemModelTester> tester;
 };
 
