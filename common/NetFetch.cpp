@@ -29,11 +29,13 @@ std::optional<int> run(const QStringList& arguments, int timeoutMs, QByteArray* 
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QEventLoop loop;
     bool overdue = false;
-    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, [&] {
+    // Keeps one byte past the limit, so a caller can tell "too long" from "exactly the limit".
+    auto keep = [&] {
         const QByteArray part = process.readAllStandardOutput();
         if (output && output->size() <= maxOutput)
             output->append(part.left(maxOutput + 1 - output->size()));
-    });
+    };
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, keep);
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
@@ -57,8 +59,7 @@ std::optional<int> run(const QStringList& arguments, int timeoutMs, QByteArray* 
         process.waitForFinished();
         return std::nullopt;
     }
-    if (output && output->size() <= maxOutput)
-        output->append(process.readAllStandardOutput().left(maxOutput + 1 - output->size()));
+    keep();
     if (process.exitStatus() != QProcess::NormalExit)
         return std::nullopt;
     return process.exitCode();

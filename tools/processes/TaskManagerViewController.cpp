@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr char kPercentToneProperty[] = "brindlePercentTone";
-
 QFont pixelFont(int px, bool bold = false)
 {
     QFont f;
@@ -169,13 +167,10 @@ QColor TaskManagerViewController::percentColor(float percent)
 void TaskManagerViewController::setPercent(QLabel* label, float percent)
 {
     label->setText(QString::asprintf("%.1f%%", double(percent)));
-    // Runs every 3 s for the life of the program: the palette is touched only when the tone changes.
-    const auto tone = percent > 50.0f ? AppAppearance::Tone::Danger : AppAppearance::Tone::AccentText;
-    const QVariant current = label->property(kPercentToneProperty);
-    if (!current.isValid() || current.toInt() != int(tone)) {
-        label->setProperty(kPercentToneProperty, int(tone));
-        AppAppearance::setTextTone(label, tone);
-    }
+    // A palette, not a style sheet: this runs every 3 s for the life of the program, and an
+    // unchanged palette is ignored by the widget.
+    AppAppearance::setTextTone(label,
+                               percent > 50.0f ? AppAppearance::Tone::Danger : AppAppearance::Tone::AccentText);
 }
 
 void TaskManagerViewController::getAllProcess(bool onlyWhenCountChanged)
