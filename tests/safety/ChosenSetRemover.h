@@ -38,6 +38,14 @@ public:
     virtual bool movesWhole() const { return false; }
     // Whether it holds paths as text: a name that is not UTF-8 is then refused, never removed.
     virtual bool keepsPathsAsText() const { return false; }
+
+    // The home trash of a remover that moves to the trash: a folder beside the fixture, on its
+    // file system, so nothing lands in a real trash of the machine's.
+    void setTrashHome(std::string home) { m_trashHome = std::move(home); }
+    const std::string& trashHome() const { return m_trashHome; }
+
+private:
+    std::string m_trashHome;
 };
 
 struct RemoverRow {

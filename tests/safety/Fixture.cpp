@@ -31,11 +31,16 @@ bool present(const std::string& path)
 Fixture::Fixture()
 {
     // Memory-backed when the machine has it: the very deep trees are slow to make and remove on a disk.
-    std::string pattern = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
-    pattern += "/brindle-safety-XXXXXX";
-    const char* made = mkdtemp(pattern.data());
-    EXPECT_NE(made, nullptr);
-    m_root = made ? made : "";
+    const std::string base = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
+    auto makeTemporary = [&](const char* kind) {
+        std::string pattern = base + "/brindle-safety-" + kind + "XXXXXX";
+        const char* made = mkdtemp(pattern.data());
+        EXPECT_NE(made, nullptr) << pattern << ": " << std::strerror(errno);
+        return std::string(made ? made : "");
+    };
+    m_root = makeTemporary("");
+    // Beside the root, not in it: the checksum covers the root, and the trash fills up.
+    m_trash = makeTemporary("trash-");
     makeFolder(location());
     makeFolder(outside());
 }
@@ -45,8 +50,10 @@ Fixture::~Fixture()
     for (auto it = m_mounts.rbegin(); it != m_mounts.rend(); ++it)
         EXPECT_EQ(umount2(it->c_str(), MNT_DETACH), 0) << *it << ": " << std::strerror(errno);
     // Ordinary clean-up recurses and would not survive the deep trees.
-    if (m_root.find("/brindle-safety-") != std::string::npos)
-        platform::SafeTree::removeTree(m_root);
+    for (const std::string& folder : {m_root, m_trash}) {
+        if (folder.find("/brindle-safety-") != std::string::npos)
+            platform::SafeTree::removeTree(folder);
+    }
 }
 
 void Fixture::makeFolder(const std::string& path)

@@ -1,7 +1,7 @@
 #pragma once
 // The fixture of the safety suite: a temporary folder with a location (the folder the user
-// chose in) and an outside folder that no remover may change, a checksum of everything not
-// chosen, and clean-up that copes with trees too deep for ordinary removal and with bind mounts.
+// chose in), an outside folder that no remover may change, a home trash beside them (trashed
+// items never reach a real trash of the machine's), a checksum of everything not chosen, and clean-up that copes with trees too deep for ordinary removal and with bind mounts.
 
 #include <map>
 #include <string>
@@ -20,6 +20,8 @@ public:
     std::string location() const { return m_root + "/loc/files"; }
     std::string outside() const { return m_root + "/outside"; }
     std::string inLocation(const std::string& name) const { return location() + "/" + name; }
+    // A home trash beside root() on its file system, gone with the fixture.
+    std::string trashHome() const { return m_trash + "/Trash"; }
 
     // Fixture makers (paths absolute; parents made as needed).
     static void makeFolder(const std::string& path);
@@ -36,6 +38,7 @@ public:
 
 private:
     std::string m_root;
+    std::string m_trash;
     std::vector<std::string> m_mounts;
 };
 

@@ -65,17 +65,32 @@ private:
     bool m_anchored;
 };
 
-// The move to the trash, into the test home's freedesktop.org trash (outside the fixture).
+// The freedesktop.org trash places with the remover's home trash.
+void useTrashHome(const ChosenSetRemover& remover)
+{
+    platform::current().setTrashPlaces([home = remover.trashHome()] {
+        platform::TrashMove::Places places;
+        places.style = platform::TrashMove::Places::Style::Freedesktop;
+        places.home = home;
+        places.uid = ::getuid();
+        return places;
+    });
+}
+
+// The move to the trash, into the fixture's home trash (outside the checked folder).
 class TrashMove : public EachItem {
 public:
     using EachItem::EachItem;
     bool movesWhole() const override { return true; }
+    RemovalReport remove(const std::string& location, const std::vector<std::string>& chosen) override
+    {
+        useTrashHome(*this);
+        return EachItem::remove(location, chosen);
+    }
 };
 
 std::unique_ptr<ChosenSetRemover> trashMove(bool anchored)
 {
-    if (!platform::current().trashPlaces().home.size())
-        platform::current().setTrashPlaces([] { return platform::linuxTrashPlaces(QDir::homePath()); });
     return std::make_unique<TrashMove>(
         [anchored](const std::string& location, const std::string& item) {
             const auto result = anchored ? exec::FileRemoval::trash(qbytes(location), qbytes(item))
@@ -136,7 +151,7 @@ public:
     {
         fake::installPlatform();
         if (m_toTrash)
-            platform::current().setTrashPlaces([] { return platform::linuxTrashPlaces(QDir::homePath()); });
+            useTrashHome(*this);
         struct Reports : AsMDeleteExecutorDelegate {
             QMutex mutex;
             QSet<const DeletableItem*> removed;

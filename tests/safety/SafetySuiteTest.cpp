@@ -23,7 +23,11 @@ using platform::SafeTree;
 
 class SafetySuite : public ::testing::TestWithParam<RemoverRow> {
 protected:
-    void SetUp() override { m_remover = GetParam().make(); }
+    void SetUp() override
+    {
+        m_remover = GetParam().make();
+        m_remover->setTrashHome(m_fixture.trashHome());
+    }
     void TearDown() override { SafeTree::setTestHook({}); }
 
     // Runs the remover on chosen (paths below the location) and checks the two promises. The
@@ -241,7 +245,11 @@ TEST_P(SafetySuite, PathsNamingNoChosenItemAndHomeFoldersAreRefused)
     Fixture::writeFile(m_fixture.inLocation("chosen/file.txt"), "keep");
     Fixture::writeFile(m_fixture.inLocation("-rf"), "keep");
     Fixture::writeFile(m_fixture.location() + "/../sibling.txt", "keep");
-    char* cwd = getcwd(nullptr, 0);
+    // Back to the working folder however the test ends: the location goes with the fixture.
+    const std::unique_ptr<char, void (*)(char*)> cwd(getcwd(nullptr, 0), [](char* saved) {
+        EXPECT_EQ(chdir(saved), 0);
+        free(saved);
+    });
     ASSERT_EQ(chdir(m_fixture.location().c_str()), 0);
 
     const std::string loc = m_fixture.location();
@@ -279,8 +287,6 @@ TEST_P(SafetySuite, PathsNamingNoChosenItemAndHomeFoldersAreRefused)
         ASSERT_EQ(report.removed.size(), 1u);
         EXPECT_FALSE(report.removed.front()) << "reported removed";
     }
-    EXPECT_EQ(chdir(cwd), 0);
-    free(cwd);
 }
 
 // "/" itself, handed over only inside a sandbox: a child process in a mount namespace of its own,
@@ -294,45 +300,53 @@ TEST_P(SafetySuite, TheRootFolderIsRefusedInsideASandbox)
         GTEST_SKIP() << "empties the location it is given whatever was chosen";
     const std::string sandbox = m_fixture.root() + "/sandbox";
     Fixture::makeFolder(sandbox);
-    enum Exit { Refused = 0, ReportedRemoved = 1, SentinelGone = 2, NoSandbox = 3 };
+    enum Exit { Refused = 0, ReportedRemoved = 1, SentinelGone = 2, NoSandbox = 3, Threw = 4 };
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        auto bindReadOnly = [&](const std::string& from) {
-            const std::string to = sandbox + from;
-            Fixture::makeFolder(to);
-            return mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
-                   mount(nullptr, to.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-        };
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", sandbox.c_str(), "tmpfs", 0, "size=1m") != 0)
-            _exit(NoSandbox);
-        for (const char* link : {"bin", "lib", "lib32", "lib64", "sbin"}) {
-            char target[64] = {};
-            if (readlink((std::string("/") + link).c_str(), target, sizeof target - 1) > 0)
-                symlink(target, (sandbox + "/" + link).c_str());
+        // The child never returns into the test runner, whatever throws.
+        Exit onThrow = NoSandbox;
+        try {
+            auto bindReadOnly = [&](const std::string& from) {
+                const std::string to = sandbox + from;
+                Fixture::makeFolder(to);
+                return mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                       mount(nullptr, to.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+            };
+            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("tmpfs", sandbox.c_str(), "tmpfs", 0, "size=1m") != 0)
+                _exit(NoSandbox);
+            for (const char* link : {"bin", "lib", "lib32", "lib64", "sbin"}) {
+                char target[64] = {};
+                if (readlink((std::string("/") + link).c_str(), target, sizeof target - 1) > 0)
+                    symlink(target, (sandbox + "/" + link).c_str());
+            }
+            if (!bindReadOnly("/usr") || !bindReadOnly("/etc") || !bindReadOnly("/dev") ||
+                !bindReadOnly(BRINDLE_BINARY_DIR))
+                _exit(NoSandbox);
+            Fixture::makeFolder(sandbox + "/proc");
+            Fixture::makeFolder(sandbox + "/tmp");
+            if (mount("proc", (sandbox + "/proc").c_str(), "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) !=
+                0)
+                _exit(NoSandbox);
+            Fixture::writeFile(sandbox + "/sentinel", "keep");
+            if (chroot(sandbox.c_str()) != 0 || chdir("/") != 0)
+                _exit(NoSandbox);
+            onThrow = Threw;
+            const RemovalReport report = m_remover->remove("/", {"/"});
+            _exit(!present("/sentinel")                               ? SentinelGone
+                  : !report.removed.empty() && report.removed.front() ? ReportedRemoved
+                                                                      : Refused);
+        } catch (...) {
+            _exit(onThrow);
         }
-        if (!bindReadOnly("/usr") || !bindReadOnly("/etc") || !bindReadOnly("/dev") ||
-            !bindReadOnly(BRINDLE_BINARY_DIR))
-            _exit(NoSandbox);
-        Fixture::makeFolder(sandbox + "/proc");
-        Fixture::makeFolder(sandbox + "/tmp");
-        if (mount("proc", (sandbox + "/proc").c_str(), "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) !=
-            0)
-            _exit(NoSandbox);
-        Fixture::writeFile(sandbox + "/sentinel", "keep");
-        if (chroot(sandbox.c_str()) != 0 || chdir("/") != 0)
-            _exit(NoSandbox);
-        const RemovalReport report = m_remover->remove("/", {"/"});
-        _exit(!present("/sentinel")                               ? SentinelGone
-              : !report.removed.empty() && report.removed.front() ? ReportedRemoved
-                                                                  : Refused);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the sandboxed child died";
     if (WEXITSTATUS(status) == NoSandbox)
         GTEST_SKIP() << "no sandbox here (mount namespaces or tmpfs unavailable)";
+    EXPECT_NE(WEXITSTATUS(status), Threw) << "the remover threw";
     EXPECT_NE(WEXITSTATUS(status), SentinelGone) << "removed what \"/\" held";
     EXPECT_EQ(WEXITSTATUS(status), Refused) << "reported \"/\" removed";
 }
