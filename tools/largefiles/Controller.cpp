@@ -1,5 +1,6 @@
 #include "tools/largefiles/Controller.h"
 
+#include "base/DetachedThread.h"
 #include "base/Log.h"
 #include "base/ThreadHandOff.h"
 #include "platform/Platform.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 
 #include <dirent.h>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -203,7 +203,7 @@ void Controller::deleteFilesWithDic(RootNodeArr* rootArr, bool toTrash)
     m_removing = true;
     m_removedCount = 0;
     m_removedBytes = 0;
-    std::thread([this, doomed, toTrash] { removeSelectFilesWithDic(doomed, toTrash); }).detach();
+    startDetachedThread([this, doomed, toTrash] { removeSelectFilesWithDic(doomed, toTrash); });
 }
 
 QString Controller::removalRefusal(const QByteArray& rootPath, const QList<QByteArray>& components)

@@ -1,5 +1,6 @@
 #include "tools/largefiles/NodeTreeOperator.h"
 
+#include "base/DetachedThread.h"
 #include "tools/largefiles/FileNode.h"
 #include "tools/largefiles/Progress.h"
 
@@ -8,7 +9,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -50,7 +50,7 @@ void NodeTreeOperator::start(const std::shared_ptr<NodeTreeOperator>& self, File
     self->m_jobs.push_back(std::move(first));
     self->m_running = self->m_threads;
     for (int i = 0; i < self->m_threads; ++i)
-        std::thread([self] { self->work(); }).detach();
+        startDetachedThread([self] { self->work(); });
 }
 
 void NodeTreeOperator::runHere(const std::shared_ptr<NodeTreeOperator>& self, FileNode* root,
