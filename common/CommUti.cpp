@@ -1,17 +1,12 @@
 #include "common/CommUti.h"
 
 #include "base/Log.h"
-#include "base/ThreadHandOff.h"
 #include "common/NetFetch.h"
 #include "common/StringMessage.h"
 #include "base/TreeSize.h"
-#include "base/WorkPool.h"
 #include "platform/Platform.h"
 
 #include <QFile>
-#include <QPointer>
-#include <QThreadPool>
-#include <QTimer>
 
 #include <cctype>
 #include <charconv>
@@ -172,16 +167,6 @@ bool CommUti::isCanBeUseNetWork(const QUrl& url, int timeoutMs)
 {
     // Any answer from the server counts, whatever its status.
     return NetFetch::answers(url, timeoutMs);
-}
-
-void CommUti::isCanBeUseNetWorkAsync(QObject* context, std::function<void(bool)> done)
-{
-    QPointer<QObject> target(context);
-    longWorkPool()->start([target, done = std::move(done)] {
-        const bool reachable = isCanBeUseNetWork();
-        if (target)
-            handoff::post(target, [done, reachable] { done(reachable); });
-    });
 }
 
 bool CommUti::isBelongRunningApp(const QString& bundleIdentifier)

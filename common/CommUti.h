@@ -3,12 +3,10 @@
 // fonts, the system version, the user, network reachability and running applications.
 // Safe to call from any thread; resources are read afresh on every call.
 
-#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
-#include <functional>
 #include <optional>
 
 // A file reference: the item's path, known to exist when the reference was made.
@@ -48,8 +46,6 @@ public:
     // Blocks for up to the time-out: call it off the UI thread (see the async form).
     static bool isCanBeUseNetWork();
     static bool isCanBeUseNetWork(const QUrl& url, int timeoutMs);
-    // Runs the check on the thread pool; done is called on context's thread.
-    static void isCanBeUseNetWorkAsync(QObject* context, std::function<void(bool)> done);
 
     static bool isBelongRunningApp(const QString& bundleIdentifier);
     // Appends the junk locations of category index (0..4) by the platform's table.

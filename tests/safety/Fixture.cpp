@@ -39,7 +39,7 @@ Fixture::Fixture()
         return std::string(made ? made : "");
     };
     m_root = makeTemporary("");
-    // Beside the root, not in it: the checksum covers the root, and the trash fills up.
+    // Beside the root, not in it: the checksum covers the root, and a trashed item is no change there.
     m_trash = makeTemporary("trash-");
     makeFolder(location());
     makeFolder(outside());

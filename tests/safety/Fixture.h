@@ -1,7 +1,8 @@
 #pragma once
 // The fixture of the safety suite: a temporary folder with a location (the folder the user
 // chose in), an outside folder that no remover may change, a home trash beside them (trashed
-// items never reach a real trash of the machine's), a checksum of everything not chosen, and clean-up that copes with trees too deep for ordinary removal and with bind mounts.
+// items never reach a real trash of the machine's), a checksum of everything not chosen, and
+// clean-up that copes with trees too deep for ordinary removal and with bind mounts.
 
 #include <map>
 #include <string>

@@ -69,10 +69,8 @@ private:
 void useTrashHome(const ChosenSetRemover& remover)
 {
     platform::current().setTrashPlaces([home = remover.trashHome()] {
-        platform::TrashMove::Places places;
-        places.style = platform::TrashMove::Places::Style::Freedesktop;
+        platform::TrashMove::Places places = platform::linuxTrashPlaces(QString());
         places.home = home;
-        places.uid = ::getuid();
         return places;
     });
 }
