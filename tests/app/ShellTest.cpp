@@ -6,6 +6,7 @@
 #include "common/StringMessage.h"
 #include "app/ViewMan.h"
 #include "tests/support/FakePlatform.h"
+#include "tools/toggles/HightActionViewController.h"
 #include "widgets/AfterFirstFrame.h"
 #include "widgets/AppAppearance.h"
 
@@ -197,6 +198,11 @@ TEST_F(ShellTest, MenuLinksAndFontsGoThroughTheProductResource)
 TEST_F(ShellTest, AnAppearanceChangeIsLogged)
 {
     fakes.system->style = "Dark";
+    // The quick actions read their switches on a thread of their own from the launch on, and that
+    // logs too; on a loaded machine it may still be running.
+    auto* quickActions = dynamic_cast<HightActionViewController*>(delegate->controller(9));
+    ASSERT_NE(quickActions, nullptr);
+    quickActions->waitForSwitches();
     Log::Capture log;
     delegate->darkModeChanged();
     EXPECT_EQ(log.lines(), QStringList({"Dark mode changed", "--Dark"}));
